@@ -87,6 +87,9 @@ void runBandPair (const BandLane& a, const BandLane& b, bool single, int n) noex
 /** Four doubles, one per cascade (two registers without AVX). */
 typedef double BandQuad __attribute__ ((vector_size (32)));
 
+/** The lag between the halves of runBandHalvesScaled. */
+constexpr int scaledLag = 16;
+
 /** One section of four cascades with its sums reordered so that, compiled
     with fused multiply-adds, one operation lies between the state and the
     next one: the same filter as sectionStep within double rounding, not bit
@@ -286,15 +289,43 @@ bool hasBandPassNumerators (const BandLane& lane) noexcept
     return std::abs (product) > 1.0e-150 && std::abs (product) < 1.0e150;
 }
 
+/** Two samples' pairs of a block line whose pairs lie Stride doubles apart
+    (2: side by side; 4: runBandHalvesScaled's records, pair first), as one
+    vector. */
+template <int Stride>
+__attribute__ ((target ("avx"), always_inline)) inline __m256d loadBandPairs (const double* line) noexcept
+{
+    if constexpr (Stride == 2)
+        return _mm256_load_pd (line);
+    else
+        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_load_pd (line)), _mm_load_pd (line + Stride), 1);
+}
+
+/** The two samples' pairs of a vector to their places in a block line (see
+    loadBandPairs). */
+template <int Stride>
+__attribute__ ((target ("avx"), always_inline)) inline void storeBandPairs (double* line, __m256d pairs) noexcept
+{
+    if constexpr (Stride == 2)
+        _mm256_store_pd (line, pairs);
+    else
+    {
+        _mm_store_pd (line, _mm256_castpd256_pd128 (pairs));
+        _mm_store_pd (line + Stride, _mm256_extractf128_pd (pairs, 1));
+    }
+}
+
 /** Both cascades' samples of a block as doubles, side by side (cascade a at
     even places), while runBandHalvesWith runs: the input (each float times
     inputGain first), then the first half's result, then the output. With
     `tiny`, the alternating tiny value of each cascade is subtracted on the
     way in (tiny[0] and tiny[1] from the first sample on), as the first
-    section would. */
-__attribute__ ((target ("avx"))) void loadBandLine (double* line, const float* xa, const float* xb, int n,
-                                                          const double* tiny, float inputGain) noexcept
+    section would. Stride: see loadBandPairs. */
+template <int Stride = 2>
+__attribute__ ((target ("avx"), noinline)) void loadBandLine (double* line, const float* xa, const float* xb, int n,
+                                                    const double* tiny, float inputGain) noexcept
 {
+    static_assert (Stride == 2 || Stride == 4);
     const __m256d sub = tiny != nullptr ? _mm256_setr_pd (tiny[0], tiny[1], -tiny[0], -tiny[1]) : _mm256_setzero_pd();
     const __m128 g = _mm_set1_ps (inputGain);
     int i = 0;
@@ -303,28 +334,29 @@ __attribute__ ((target ("avx"))) void loadBandLine (double* line, const float* x
         // Both cascades often read the same samples: one load then.
         const __m128 a = _mm_mul_ps (_mm_loadu_ps (xa + i), g);
         const __m128 b = xb == xa ? a : _mm_mul_ps (_mm_loadu_ps (xb + i), g);
-        _mm256_store_pd (line + 2 * i, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpacklo_ps (a, b)), sub));
-        _mm256_store_pd (line + 2 * i + 4, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpackhi_ps (a, b)), sub));
+        storeBandPairs<Stride> (line + Stride * i, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpacklo_ps (a, b)), sub));
+        storeBandPairs<Stride> (line + Stride * (i + 2), _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpackhi_ps (a, b)), sub));
     }
     for (; i < n; ++i)
     {
         const double sign = (i & 1) != 0 ? -1.0 : 1.0;
-        line[2 * i] = (double) (xa[i] * inputGain) - (tiny != nullptr ? sign * tiny[0] : 0.0);
-        line[2 * i + 1] = (double) (xb[i] * inputGain) - (tiny != nullptr ? sign * tiny[1] : 0.0);
+        line[Stride * i] = (double) (xa[i] * inputGain) - (tiny != nullptr ? sign * tiny[0] : 0.0);
+        line[Stride * i + 1] = (double) (xb[i] * inputGain) - (tiny != nullptr ? sign * tiny[1] : 0.0);
     }
 }
 
 /** Writes the outputs of loadBandLine's block back as floats, each
     cascade's times its gain (b's only without `single`). */
-__attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* xa, float* xb, bool single, int n,
+template <int Stride = 2>
+__attribute__ ((target ("avx"), noinline)) void storeBandLine (const double* line, float* xa, float* xb, bool single, int n,
                                                      double gainA, double gainB) noexcept
 {
     const __m256d gain = _mm256_setr_pd (gainA, gainB, gainA, gainB);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 lo = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line + 2 * i), gain));
-        const __m128 hi = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line + 2 * i + 4), gain));
+        const __m128 lo = _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line + Stride * i), gain));
+        const __m128 hi = _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line + Stride * (i + 2)), gain));
         if (! single)
             _mm_storeu_ps (xb + i, _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1)));
         _mm_storeu_ps (xa + i, _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0)));
@@ -332,18 +364,19 @@ __attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* 
     for (; i < n; ++i)
     {
         if (! single)
-            xb[i] = (float) (line[2 * i + 1] * gainB);
-        xa[i] = (float) (line[2 * i] * gainA);
+            xb[i] = (float) (line[Stride * i + 1] * gainB);
+        xa[i] = (float) (line[Stride * i] * gainA);
     }
 }
 
-/** Four samples of both bands of a block line (a b a b ...) times their
-    gains, as floats, split by band. */
+/** Four samples of both bands of a block line (a b a b ..., pairs Stride
+    doubles apart) times their gains, as floats, split by band. */
+template <int Stride>
 __attribute__ ((target ("avx"), always_inline)) inline void bandLineFloats (const double* line, __m256d gain, __m128& a,
                                                                              __m128& b) noexcept
 {
-    const __m128 first = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line), gain));
-    const __m128 second = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line + 4), gain));
+    const __m128 first = _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line), gain));
+    const __m128 second = _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line + 2 * Stride), gain));
     a = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
     b = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
 }
@@ -352,12 +385,13 @@ __attribute__ ((target ("avx"), always_inline)) inline void bandLineFloats (cons
     each band's double times its gain, rounded to a float, then its input
     gain, clamp and output gain, then the sum. The vector loops below leave
     their last few samples to it. */
+template <int Stride = 2>
 inline void clampAndSumBandLineFrom (int i, const double* line, double gainA, double gainB, const ClipSum& clip,
                                      int n) noexcept
 {
     for (; i < n; ++i)
     {
-        const float band[2] = { (float) (line[2 * i] * gainA), (float) (line[2 * i + 1] * gainB) };
+        const float band[2] = { (float) (line[Stride * i] * gainA), (float) (line[Stride * i + 1] * gainB) };
         float v[2];
         for (int k = 0; k < 2; ++k)
             v[k] = clip.outGain[k] * std::clamp (band[k] * clip.inGain[k], -clip.limit[k], clip.limit[k]);
@@ -370,8 +404,10 @@ inline void clampAndSumBandLineFrom (int i, const double* line, double gainA, do
     float is its double times its gain, rounded, then its input gain, clamp
     and output gain, then the sum, the same operations in the same order on
     the same runs of eight (the rest one by one), so the sum is the same bit
-    for bit. AVX without FMA. */
-__attribute__ ((target ("avx"))) void clampAndSumBandLine (const double* line, double gainA, double gainB,
+    for bit. AVX without FMA, and kept out of line: inlined into an FMA
+    caller, GCC would fuse a product into the sum. */
+template <int Stride = 2>
+__attribute__ ((target ("avx"), noinline)) void clampAndSumBandLine (const double* line, double gainA, double gainB,
                                                            const ClipSum& clip, int n) noexcept
 {
     const __m256d gain = _mm256_setr_pd (gainA, gainB, gainA, gainB);
@@ -387,8 +423,8 @@ __attribute__ ((target ("avx"))) void clampAndSumBandLine (const double* line, d
     for (; i + 8 <= n; i += 8)
     {
         __m128 a0, b0, a1, b1;
-        bandLineFloats (line + 2 * i, gain, a0, b0);
-        bandLineFloats (line + 2 * i + 8, gain, a1, b1);
+        bandLineFloats<Stride> (line + Stride * i, gain, a0, b0);
+        bandLineFloats<Stride> (line + Stride * (i + 4), gain, a1, b1);
         const __m256 band[2] = { _mm256_insertf128_ps (_mm256_castps128_ps256 (a0), a1, 1),
                                  _mm256_insertf128_ps (_mm256_castps128_ps256 (b0), b1, 1) };
         __m256 v[2];
@@ -396,7 +432,7 @@ __attribute__ ((target ("avx"))) void clampAndSumBandLine (const double* line, d
             v[k] = _mm256_mul_ps (go[k], _mm256_max_ps (lo[k], _mm256_min_ps (hi[k], _mm256_mul_ps (band[k], gi[k]))));
         _mm256_storeu_ps (clip.sum + i, _mm256_add_ps (v[0], v[1]));
     }
-    clampAndSumBandLineFrom (i, line, gainA, gainB, clip, n);
+    clampAndSumBandLineFrom<Stride> (i, line, gainA, gainB, clip, n);
 }
 
 /** loadBandLine with the tiny values, eight samples a round in vectors of
@@ -466,14 +502,7 @@ __attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2"), noinline)) void clamp
     same. With `single`, lane b repeats lane a and nothing of it is kept.
     Blocks of up to maxBlockSize samples. Fused: halvesStep<true>, for
     runBandHalvesFused, with the tiny values subtracted as the block is
-    converted to doubles. Scaled (with Fused): every section's numerator is
-    b0 (1 +- z^-1)^2 (hasBandPassNumerators), so each section leaves its b0
-    to the end: its input, output and states are divided by the b0 of the
-    sections before it while the block runs (four operations a section
-    instead of five, one product as the output is stored; the output is
-    the new state plus a sum of the older ones, so that three operations
-    lie between a section's input and its output): the same filter within
-    double rounding.
+    converted to doubles.
 
     The block is converted once into one line of doubles that every step
     reads and writes in place (loadBandLine), so that a step takes two
@@ -482,11 +511,10 @@ __attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2"), noinline)) void clamp
     Each cascade reads its lane's input() (times inputGain) and writes its
     buffer. With `clip` (both lanes kept), the outputs go through
     clampAndSumBandLine into clip->sum instead of into the buffers. */
-template <bool Fused, bool Scaled = false>
+template <bool Fused>
 __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a, const BandLane& b, bool single, int n,
                                                                const ClipSum* clip, float inputGain) noexcept
 {
-    static_assert (Fused || ! Scaled);
     constexpr int half = bandStages / 2;
     constexpr int lag = 8;
     typedef double Pair __attribute__ ((vector_size (16)));
@@ -508,28 +536,6 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
         b2[k] = BandQuad { sa[k].b2, sb[k].b2, sa[m].b2, sb[m].b2 };
         s1[k] = BandQuad { da[k].s1, db[k].s1, da[m].s1, db[m].s1 };
         s2[k] = BandQuad { da[k].s2, db[k].s2, da[m].s2, db[m].s2 };
-    }
-    // Scaled: the b0 of the sections before each one, its numerator's middle
-    // term over b0 (+-2) in b1, and the product of all b0 at the output.
-    BandQuad before[half], gain { 1.0, 1.0, 1.0, 1.0 };
-    if constexpr (Scaled)
-    {
-        double ga = 1.0, gb = 1.0;
-        for (int k = 0; k < bandStages; ++k)
-        {
-            const int lane = k < half ? 0 : 2;
-            before[k % half][lane] = ga;
-            before[k % half][lane + 1] = gb;
-            ga *= sa[k].b0;
-            gb *= sb[k].b0;
-        }
-        gain = BandQuad { 1.0, 1.0, ga, gb };
-        for (int k = 0; k < half; ++k)
-        {
-            b1[k] = b1[k] / b0[k];
-            s1[k] = s1[k] / before[k];
-            s2[k] = s2[k] / before[k];
-        }
     }
     BandQuad tiny { a.state->getTiny(), b.state->getTiny(), 0.0, 0.0 };
     float* xa = a.buffer;
@@ -558,18 +564,7 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
         high[1] = v[3];
     };
     auto step = [&] (BandQuad& v, BandQuad& t, BandQuad (&r1)[half], BandQuad (&r2)[half]) __attribute__ ((always_inline)) {
-        if constexpr (Scaled)
-        {
-#pragma GCC unroll 4
-            for (int k = 0; k < half; ++k)
-            {
-                const BandQuad w = (v - a2[k] * r2[k]) - a1[k] * r1[k];
-                v = w + (b1[k] * r1[k] + r2[k]);
-                r2[k] = r1[k];
-                r1[k] = w;
-            }
-        }
-        else if constexpr (Fused)
+        if constexpr (Fused)
         {
 #pragma GCC unroll 4
             for (int k = 0; k < half; ++k)
@@ -624,32 +619,7 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
             r2[k] = s2[k];
         }
         BandQuad t = tiny;
-        int i = lag;
-        if constexpr (Scaled)
-        {
-            // Two steps at a time, the second with the states' roles swapped:
-            // each step overwrites the older state with its new one, so no
-            // state is copied.
-            auto stepInto = [&] (int at, BandQuad (&newer)[half], BandQuad (&older)[half]) __attribute__ ((always_inline)) {
-                Pair* here = reinterpret_cast<Pair*> (line + 2 * at);
-                Pair* lagged = reinterpret_cast<Pair*> (line + 2 * (at - lag));
-                BandQuad v = __builtin_shufflevector (*here, *lagged, 0, 1, 2, 3);
-#pragma GCC unroll 4
-                for (int k = 0; k < half; ++k)
-                {
-                    const BandQuad w = (v - a2[k] * older[k]) - a1[k] * newer[k];
-                    v = w + (b1[k] * newer[k] + older[k]);
-                    older[k] = w;
-                }
-                storeHalves (here, lagged, v);
-            };
-            for (; i + 1 < n; i += 2)
-            {
-                stepInto (i, r1, r2);
-                stepInto (i + 1, r2, r1);
-            }
-        }
-        for (; i < n; ++i)
+        for (int i = lag; i < n; ++i)
         {
             Pair* here = reinterpret_cast<Pair*> (line + 2 * i);
             Pair* lagged = reinterpret_cast<Pair*> (line + 2 * (i - lag));
@@ -667,15 +637,9 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     for (int i = full; i < n + lag; ++i)
         partialStep (i);
     if (clip != nullptr && ! single)
-        clampAndSumBandLine (line, gain[2], gain[3], *clip, n);
+        clampAndSumBandLine (line, 1.0, 1.0, *clip, n);
     else
-        storeBandLine (line, xa, xb, single, n, gain[2], gain[3]);
-    if constexpr (Scaled)
-        for (int k = 0; k < half; ++k)
-        {
-            s1[k] = s1[k] * before[k];
-            s2[k] = s2[k] * before[k];
-        }
+        storeBandLine (line, xa, xb, single, n, 1.0, 1.0);
     // A cascade's first half of sections ran in `lane`, its second half in lane + 2.
     const auto keepStates = [&s1, &s2] (auto* d, int lane) __attribute__ ((always_inline))
     {
@@ -695,13 +659,194 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     b.state->setTiny (tiny[1]);
 }
 
+/** One section of runBandHalvesScaled's form: the new state w from the
+    input v and the states, then v the section's output; the newer state
+    becomes the older and w the newer. */
+__attribute__ ((always_inline)) inline void scaledSection (BandQuad& v, BandQuad a1, BandQuad a2, BandQuad b1, BandQuad& newer,
+                                                           BandQuad& older) noexcept
+{
+    const BandQuad w = (v - a2 * older) - a1 * newer;
+    v = w + (b1 * newer + older);
+    older = newer;
+    newer = w;
+}
+
+/** The steps of runBandHalvesScaled from `from` to `to`, where both halves
+    have a sample (see there), on its records and states. Out of line, so
+    that the states and coefficients have the registers to themselves. */
+__attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* rec, int from, int to, const BandQuad (&k1)[bandStages / 2],
+                                                                       const BandQuad (&k2)[bandStages / 2],
+                                                                       const BandQuad (&kb)[bandStages / 2],
+                                                                       BandQuad (&s1)[bandStages / 2], BandQuad (&s2)[bandStages / 2]) noexcept
+{
+    constexpr int half = bandStages / 2, lag = scaledLag, round = 7;
+    typedef double Pair __attribute__ ((vector_size (16)));
+    BandQuad a1[half], a2[half], b1[half], r1[half], r2[half];
+    for (int k = 0; k < half; ++k)
+    {
+        a1[k] = k1[k];
+        a2[k] = k2[k];
+        b1[k] = kb[k];
+        r1[k] = s1[k];
+        r2[k] = s2[k];
+    }
+    auto step = [&] (int i) __attribute__ ((always_inline)) {
+        BandQuad* const r = reinterpret_cast<BandQuad*> (rec + 4 * i);
+        BandQuad v = *r;
+#pragma GCC unroll 4
+        for (int k = 0; k < half; ++k)
+            scaledSection (v, a1[k], a2[k], b1[k], r1[k], r2[k]);
+        *r = v;
+        *reinterpret_cast<Pair*> (rec + 4 * (i + lag) + 2) = __builtin_shufflevector (v, v, 0, 1);
+    };
+    // Seven steps a round bring every state back to the register it started
+    // in (each step's input becomes a state and a state the next input).
+    int i = from;
+    for (; i + round <= to; i += round)
+#pragma GCC unroll 8
+        for (int j = 0; j < round; ++j)
+            step (i + j);
+    for (; i < to; ++i)
+        step (i);
+    for (int k = 0; k < half; ++k)
+    {
+        s1[k] = r1[k];
+        s2[k] = r2[k];
+    }
+}
+
+/** runBandHalvesWith<true> for two cascades whose every section's numerator
+    is b0 (1 +- z^-1)^2 (hasBandPassNumerators): each section leaves its b0
+    to the end, so its input, output and states are divided by the b0 of the
+    sections before it while the block runs (four operations a section
+    instead of five, one product as the output is stored; the output is the
+    new state plus a sum of the older ones, so that three operations lie
+    between a section's input and its output): the same filter within double
+    rounding.
+
+    The block lies in one record of four doubles per step, the step's whole
+    vector: the input of sample i and the first half's result for i - lag.
+    A step loads its record whole, writes its vector back over it (the
+    output for i - lag in lanes 2 and 3) and its first half's result into
+    the record of step i + lag, so that no lane crosses a vector in the
+    loop. That record is read whole, wider than the store that filled it:
+    the lag of 16 gives the store time to reach the cache first. Seven steps
+    a round, which brings every state back to the register it started in
+    (each step's input becomes a state and a state the next input). Every
+    sample gets the operations of the plain halves in the same order, so
+    the outputs and states are the same bit for bit. */
+__attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& a, const BandLane& b, bool single, int n,
+                                                                 const ClipSum* clip, float inputGain) noexcept
+{
+    constexpr int half = bandStages / 2;
+    constexpr int lag = scaledLag;
+    if (n <= 0)
+        return;
+    n = std::min (n, MultiBandDist::maxBlockSize);
+    const Dsp::Stage* sa = a.cascade->getStages();
+    const Dsp::Stage* sb = b.cascade->getStages();
+    auto* da = a.state->getStageStates();
+    auto* db = b.state->getStageStates();
+    BandQuad a1[half], a2[half], b1[half], s1[half], s2[half];
+    // The b0 of the sections before each one, its numerator's middle term
+    // over b0 (+-2) in b1, and the product of all b0 at the output.
+    BandQuad before[half];
+    double ga = 1.0, gb = 1.0;
+    for (int k = 0; k < bandStages; ++k)
+    {
+        const int lane = k < half ? 0 : 2;
+        before[k % half][lane] = ga;
+        before[k % half][lane + 1] = gb;
+        ga *= sa[k].b0;
+        gb *= sb[k].b0;
+    }
+    for (int k = 0; k < half; ++k)
+    {
+        const int m = k + half;
+        a1[k] = BandQuad { sa[k].a1, sb[k].a1, sa[m].a1, sb[m].a1 };
+        a2[k] = BandQuad { sa[k].a2, sb[k].a2, sa[m].a2, sb[m].a2 };
+        b1[k] = BandQuad { sa[k].b1, sb[k].b1, sa[m].b1, sb[m].b1 } / BandQuad { sa[k].b0, sb[k].b0, sa[m].b0, sb[m].b0 };
+        s1[k] = BandQuad { da[k].s1, db[k].s1, da[m].s1, db[m].s1 } / before[k];
+        s2[k] = BandQuad { da[k].s2, db[k].s2, da[m].s2, db[m].s2 } / before[k];
+    }
+    double tiny[2] = { a.state->getTiny(), b.state->getTiny() };
+    // Record i: the input of sample i (lanes 0 and 1) and the first half's
+    // result for i - lag (2 and 3); after step i the first half's result for
+    // i (unused) and the output for i - lag.
+    alignas (32) double rec[4 * (MultiBandDist::maxBlockSize + lag)];
+    loadBandLine<4> (rec, a.input(), single ? a.input() : b.input(), n, tiny, inputGain);
+    if ((n & 1) != 0)
+        tiny[0] = -tiny[0], tiny[1] = -tiny[1];
+
+    // Steps where only one half has a sample, `from` to `to`: the first half
+    // (the steps before lag) or the last (from n on); the other half keeps
+    // its states.
+    auto partialSteps = [&] (int from, int to, bool firstHalf) __attribute__ ((always_inline)) {
+        for (int i = from; i < to; ++i)
+        {
+            double* const r = rec + 4 * i;
+            BandQuad v = firstHalf ? BandQuad { r[0], r[1], 0.0, 0.0 } : BandQuad { 0.0, 0.0, r[2], r[3] };
+#pragma GCC unroll 4
+            for (int k = 0; k < half; ++k)
+            {
+                BandQuad newer = s1[k], older = s2[k];
+                scaledSection (v, a1[k], a2[k], b1[k], newer, older);
+                // Lanes 0 and 1 from the first vector, 2 and 3 from the second.
+                s1[k] = firstHalf ? __builtin_shufflevector (newer, s1[k], 0, 1, 6, 7) : __builtin_shufflevector (s1[k], newer, 0, 1, 6, 7);
+                s2[k] = firstHalf ? __builtin_shufflevector (older, s2[k], 0, 1, 6, 7) : __builtin_shufflevector (s2[k], older, 0, 1, 6, 7);
+            }
+            if (firstHalf)
+            {
+                r[4 * lag + 2] = v[0];
+                r[4 * lag + 3] = v[1];
+            }
+            else
+            {
+                r[2] = v[2];
+                r[3] = v[3];
+            }
+        }
+    };
+    // The steps before the first full one run the first half only, those
+    // after the last full one the last half only (in a block shorter than
+    // the lag, none runs between them).
+    partialSteps (0, std::min (lag, n), true);
+    if (n > lag)
+        runScaledRecords (rec, lag, n, a1, a2, b1, s1, s2);
+    partialSteps (std::max (lag, n), n + lag, false);
+    // The output for sample i lies in lanes 2 and 3 of record i + lag.
+    const double* const out = rec + 4 * lag + 2;
+    if (clip != nullptr && ! single)
+        clampAndSumBandLine<4> (out, ga, gb, *clip, n);
+    else
+        storeBandLine<4> (out, a.buffer, b.buffer, single, n, ga, gb);
+    // A cascade's first half of sections ran in `lane`, its second half in lane + 2.
+    const auto keepStates = [&s1, &s2, &before] (auto* d, int lane) __attribute__ ((always_inline))
+    {
+        for (int k = 0; k < half; ++k)
+        {
+            const BandQuad k1 = s1[k] * before[k], k2 = s2[k] * before[k];
+            d[k].s1 = k1[lane];
+            d[k].s2 = k2[lane];
+            d[k + half].s1 = k1[lane + 2];
+            d[k + half].s2 = k2[lane + 2];
+        }
+    };
+    keepStates (da, 0);
+    a.state->setTiny (tiny[0]);
+    if (single)
+        return;
+    keepStates (db, 1);
+    b.state->setTiny (tiny[1]);
+}
+
 __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const BandLane& b, bool single, int n,
                                                      const ClipSum* clip, float inputGain) noexcept
 {
     runBandHalvesWith<false> (a, b, single, n, clip, inputGain);
 }
 
-/** runBandHalvesWith<true, true> with each cascade in thirds instead of
+/** runBandHalvesScaled with each cascade in thirds instead of
     halves, in vectors of eight doubles (AVX-512): lanes 0 and 1 run sections
     0 and 1 of cascades a and b on sample i, lanes 2 and 3 sections 2 and 3
     on the first third's result for sample i - lag, lanes 4 and 5 sections 4
@@ -962,7 +1107,7 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesFused (const BandLane& a
         if (thirds)
             runBandThirdsScaled (a, b, single, n, clip, inputGain);
         else
-            runBandHalvesWith<true, true> (a, b, single, n, clip, inputGain);
+            runBandHalvesScaled (a, b, single, n, clip, inputGain);
     }
     else
         runBandHalvesWith<true> (a, b, single, n, clip, inputGain);

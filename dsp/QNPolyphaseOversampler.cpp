@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <immintrin.h>
 
@@ -630,19 +631,36 @@ constexpr int spreadRing = 2 * spreadLag;
 typedef float Spread __attribute__ ((vector_size (32)));
 typedef std::int32_t SpreadMask __attribute__ ((vector_size (32)));
 
-/** Lanes 0 and 1 from the step's input, lane j + 2 from lane j of the
-    output spreadLag steps before. */
-template <int G>
-__attribute__ ((always_inline)) inline Spread spreadJoin (__m128 input, Spread before) noexcept
+/** Lanes 0 and 1 from the step's input (whose lanes 2 and 3 repeat them),
+    lane j + 2 from lane j of the output spreadLag steps before. Wide: with
+    AVX-512's shuffles. */
+template <int G, bool Wide, typename Input>
+__attribute__ ((always_inline)) inline Spread spreadJoin (Input input, Spread before) noexcept
 {
-    if constexpr (G == 2)
+    if constexpr (std::is_same_v<Input, Spread>)
+    {
+        // The input's pair in every half (two sections only).
+        static_assert (G == 2);
+        return _mm256_shuffle_ps (input, before, _MM_SHUFFLE (1, 0, 1, 0));
+    }
+    else if constexpr (G == 2)
     {
         // Lanes 0 to 3 only: one shuffle within each half, off the lanes
         // that cross halves (lanes 4 to 7 take zeros and lanes of before).
         return _mm256_shuffle_ps (_mm256_zextps128_ps256 (input), before, _MM_SHUFFLE (1, 0, 1, 0));
     }
-    const Spread in = _mm256_castps128_ps256 (input);
-    return __builtin_shufflevector (before, in, 8, 9, 0, 1, 2, 3, 4, 5);
+    else
+    {
+        const Spread in = _mm256_castps128_ps256 (input);
+        if constexpr (Wide)
+            return __builtin_shufflevector (before, in, 8, 9, 0, 1, 2, 3, 4, 5);
+        // The input beside before's low half, then lanes 2 and 3 of each half
+        // of that beside lanes 0 and 1 of each half of before: two shuffles
+        // that each cost less than one across all eight lanes (whose latency
+        // stands between a section's output and the next section's input).
+        const Spread low = _mm256_permute2f128_ps (before, in, 0x02);
+        return _mm256_shuffle_ps (low, before, _MM_SHUFFLE (1, 0, 3, 2));
+    }
 }
 
 /** G sections per path (2 to 4, one per lane pair), D on the direct path and
@@ -650,8 +668,9 @@ __attribute__ ((always_inline)) inline Spread spreadJoin (__m128 input, Spread b
     and 1 (i < n), out(s, outputs, inputs) takes sample s's vectors after and
     before the last sections (the direct path's output in lane 2G - 2, the
     delayed path's in lane 2G - 1 of either). */
-template <int D, int E, typename In, typename Out>
-__attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::Paths& p, int n, In&& in, Out&& out) noexcept
+template <int D, int E, bool Wide, typename In, typename Out, typename OutPair>
+__attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::Paths& p, int n, In&& in, Out&& out,
+                                                        OutPair&& outPair) noexcept
 {
     constexpr int G = D;
     static_assert (G >= 2 && G <= 4 && (E == D || E == D - 1));
@@ -666,7 +685,7 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
         }
     const Spread aa = a * a;
     Spread ring[spreadRing] {};
-    const __m128 none = _mm_setzero_ps();
+    const auto none = decltype (in (0)) {};
 
     // Two steps on v0 and v1 (stepPairOn's arithmetic on one slot).
     auto pair = [&] (Spread v0, Spread v1, Spread& y0, Spread& y1n) __attribute__ ((always_inline)) {
@@ -693,11 +712,11 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
             const SpreadMask on = (behind >= 0) & (behind < n);
             for (; i < next; i += i + 1 < next ? 2 : 1)
             {
-                const Spread v0 = spreadJoin<G> (i < n ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
+                const Spread v0 = spreadJoin<G, Wide> (i < n ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
                 Spread y0, y1n;
                 if (i + 1 < next)
                 {
-                    const Spread v1 = spreadJoin<G> (i + 1 < n ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
+                    const Spread v1 = spreadJoin<G, Wide> (i + 1 < n ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
                     pair (v0, v1, y0, y1n);
                     x1 = on ? v1 : x1;
                     y1 = on ? y1n : y1;
@@ -726,8 +745,8 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
     // samples (the others keep their states): with the input from in
     // where WithInput, with the outputs to out where WithOutput.
     auto maskedPair = [&]<int Keep, bool WithInput, bool WithOutput> (int i) __attribute__ ((always_inline)) {
-        const Spread v0 = spreadJoin<G> (WithInput ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
-        const Spread v1 = spreadJoin<G> (WithInput ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
+        const Spread v0 = spreadJoin<G, Wide> (WithInput ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
+        const Spread v1 = spreadJoin<G, Wide> (WithInput ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
         Spread y0, y1n;
         pair (v0, v1, y0, y1n);
         x1 = _mm256_blend_ps (x1, v1, Keep);
@@ -735,10 +754,7 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
         ring[(unsigned) i % spreadRing] = y0;
         ring[(unsigned) (i + 1) % spreadRing] = y1n;
         if constexpr (WithOutput)
-        {
-            out (i - lead, y0, v0);
-            out (i + 1 - lead, y1n, v1);
-        }
+            outPair (i - lead, y0, v0, y1n, v1);
     };
     // Before the last sections' first sample: the sections up to g have samples.
     auto rampUp = [&]<int... g> (std::integer_sequence<int, g...>) __attribute__ ((always_inline)) {
@@ -765,16 +781,15 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
         // Every section has a sample: steps i and i + 1, the ring's places
         // given by r (i modulo spreadRing).
         auto pairAt = [&] (int i, unsigned r) __attribute__ ((always_inline)) {
-            const Spread v0 = spreadJoin<G> (in (i), ring[(r - spreadLag) % spreadRing]);
-            const Spread v1 = spreadJoin<G> (in (i + 1), ring[(r + 1 - spreadLag) % spreadRing]);
+            const Spread v0 = spreadJoin<G, Wide> (in (i), ring[(r - spreadLag) % spreadRing]);
+            const Spread v1 = spreadJoin<G, Wide> (in (i + 1), ring[(r + 1 - spreadLag) % spreadRing]);
             Spread y0, y1n;
             pair (v0, v1, y0, y1n);
             x1 = v1;
             y1 = y1n;
             ring[r % spreadRing] = y0;
             ring[(r + 1) % spreadRing] = y1n;
-            out (i - lead, y0, v0);
-            out (i + 1 - lead, y1n, v1);
+            outPair (i - lead, y0, v0, y1n, v1);
         };
         runStepPairs<spreadRing, lead> (n, pairAt, [&] (int i) __attribute__ ((always_inline)) { partial (i, i + 1); });
         rampDown (n, std::make_integer_sequence<int, G - 1>());
@@ -816,24 +831,64 @@ __attribute__ ((always_inline)) inline void storeSpreadOutputs (float* to, Sprea
         _mm_storeh_pi ((__m64*) to, v);
 }
 
-template <int D, int E>
+/** Two steps' path outputs (see storeSpreadOutputs) at to: with AVX2,
+    both pairs from one shuffle within halves, then at most one across. */
+template <int D, int E, bool Wide>
+__attribute__ ((always_inline)) inline void storeSpreadOutputPair (float* to, Spread outputs0, Spread inputs0, Spread outputs1,
+                                                                   Spread inputs1) noexcept
+{
+    if constexpr (Wide)
+    {
+        storeSpreadOutputs<D, E> (to, outputs0, inputs0);
+        storeSpreadOutputs<D, E> (to + 2, outputs1, inputs1);
+    }
+    else
+    {
+        constexpr int lane = 2 * D - 2;
+        Spread v0 = outputs0, v1 = outputs1;
+        if constexpr (E < D)
+        {
+            v0 = _mm256_blend_ps (outputs0, inputs0, 1 << (lane + 1));
+            v1 = _mm256_blend_ps (outputs1, inputs1, 1 << (lane + 1));
+        }
+        // The two lanes of each step side by side in the half that holds them.
+        const Spread both = lane % 4 == 0 ? _mm256_shuffle_ps (v0, v1, _MM_SHUFFLE (1, 0, 1, 0))
+                                          : _mm256_shuffle_ps (v0, v1, _MM_SHUFFLE (3, 2, 3, 2));
+        _mm_storeu_ps (to, lane >= 4 ? _mm256_extractf128_ps (both, 1) : _mm256_castps256_ps128 (both));
+    }
+}
+
+template <int D, int E, bool Wide>
 __attribute__ ((always_inline)) inline void spreadUpBody (QNPolyphaseOversampler::Paths& p, const float* l, float* out,
                                                           int n) noexcept
 {
-    spreadPass<D, E> (
+    spreadPass<D, E, Wide> (
         p, n, [&] (int i) { return _mm_set1_ps (l[i]); },
-        [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (out + 2 * s, outputs, inputs); });
+        [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (out + 2 * s, outputs, inputs); },
+        [&] (int s, Spread outputs0, Spread inputs0, Spread outputs1, Spread inputs1) {
+            storeSpreadOutputPair<D, E, Wide> (out + 2 * s, outputs0, inputs0, outputs1, inputs1);
+        });
 }
 
 /** The paths' outputs go back into `in` (sample s's at 2s, behind the
     inputs still to read), then out[s] = (delayed[s - 1] + direct[s]) / 2. */
-template <int D, int E>
+template <int D, int E, bool Wide>
 __attribute__ ((always_inline)) inline void spreadDownBody (QNPolyphaseOversampler::Paths& p, float& delay, float* in,
                                                             float* out, int n) noexcept
 {
-    spreadPass<D, E> (
-        p, n, [&] (int i) { return _mm_castpd_ps (_mm_load_sd ((const double*) (in + 2 * i))); },
-        [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (in + 2 * s, outputs, inputs); });
+    spreadPass<D, E, Wide> (
+        p, n,
+        [&] (int i) {
+            const double* pair = (const double*) (in + 2 * i);
+            if constexpr (! Wide && D == 2)
+                return (Spread) _mm256_castpd_ps (_mm256_broadcast_sd (pair));
+            else
+                return _mm_castpd_ps (Wide ? _mm_load_sd (pair) : _mm_loaddup_pd (pair));
+        },
+        [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (in + 2 * s, outputs, inputs); },
+        [&] (int s, Spread outputs0, Spread inputs0, Spread outputs1, Spread inputs1) {
+            storeSpreadOutputPair<D, E, Wide> (in + 2 * s, outputs0, inputs0, outputs1, inputs1);
+        });
     if (n <= 0)
         return;
     out[0] = (delay + in[0]) * 0.5f;
@@ -859,13 +914,13 @@ __attribute__ ((always_inline)) inline void spreadDownBody (QNPolyphaseOversampl
 template <int D, int E>
 void spreadUpPass (QNPolyphaseOversampler::Paths& p, const float* l, float* out, int n) noexcept
 {
-    spreadUpBody<D, E> (p, l, out, n);
+    spreadUpBody<D, E, false> (p, l, out, n);
 }
 
 template <int D, int E>
 void spreadDownPass (QNPolyphaseOversampler::Paths& p, float& delay, float* in, float* out, int n) noexcept
 {
-    spreadDownBody<D, E> (p, delay, in, out, n);
+    spreadDownBody<D, E, false> (p, delay, in, out, n);
 }
 } // namespace
 #pragma GCC pop_options
@@ -879,13 +934,13 @@ namespace
 template <int D, int E>
 void spreadUpPassWide (QNPolyphaseOversampler::Paths& p, const float* l, float* out, int n) noexcept
 {
-    spreadUpBody<D, E> (p, l, out, n);
+    spreadUpBody<D, E, true> (p, l, out, n);
 }
 
 template <int D, int E>
 void spreadDownPassWide (QNPolyphaseOversampler::Paths& p, float& delay, float* in, float* out, int n) noexcept
 {
-    spreadDownBody<D, E> (p, delay, in, out, n);
+    spreadDownBody<D, E, true> (p, delay, in, out, n);
 }
 } // namespace
 #pragma GCC pop_options

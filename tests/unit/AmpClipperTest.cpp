@@ -727,8 +727,9 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
 {
     // TS808's two plain bands, and four bands whose clippers end in smoothing
     // low-passes (as the "Metal Treble" gain stage has), mono and stereo,
-    // through uneven blocks (one shorter than the lag between the halves of a
-    // cascade, odd ones) and a rate change whose glides run the filters one by one.
+    // through uneven blocks (shorter than, equal to and just past the lag
+    // between the halves of a cascade, odd ones) and a rate change whose
+    // glides run the filters one by one.
     const BandLayout layouts[] = { { "two plain bands", { { 20.0f, 750.0f }, { 750.0f, 20000.0f } }, BandClipper::pass },
                                    { "four smoothed bands",
                                      { { 20.0f, 100.0f }, { 100.0f, 360.0f }, { 360.0f, 1800.0f }, { 1800.0f, 20000.0f } },
@@ -751,7 +752,7 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
                 for (auto& s : v)
                     s = dist (random);
             auto a = in, b = in;
-            runTwinBands (exact, fused, a, b, channels, { 300, 77, 1, 5, 512, 64 }, [&] (size_t, size_t done) {
+            runTwinBands (exact, fused, a, b, channels, { 300, 77, 1, 5, 512, 64, 15, 16, 17, 30 }, [&] (size_t, size_t done) {
                 if (done >= 4000 && done < 4300)
                     for (auto* bands : { &exact, &fused })
                         bands->setSampleRate (88200.0f);
