@@ -194,22 +194,14 @@ __attribute__ ((target ("avx"))) void runBandOctet (const BandLane* lane, int n)
 #pragma GCC unroll 2
         for (int q = 0; q < 2; ++q)
         {
-            const BandQuad w = v[q] - a1[q][0] * s1[q][0] - a2[q][0] * s2[q][0] - tiny[q];
-            v[q] = b0[q][0] * w + b1[q][0] * s1[q][0] + b2[q][0] * s2[q][0];
-            s2[q][0] = s1[q][0];
-            s1[q][0] = w;
+            Dsp::directFormSection<true> (v[q], tiny[q], a1[q][0], a2[q][0], b0[q][0], b1[q][0], b2[q][0], s1[q][0], s2[q][0]);
             tiny[q] = -tiny[q];
         }
 #pragma GCC unroll 8
         for (int k = 1; k < bandStages; ++k)
 #pragma GCC unroll 2
             for (int q = 0; q < 2; ++q)
-            {
-                const BandQuad w = v[q] - a1[q][k] * s1[q][k] - a2[q][k] * s2[q][k];
-                v[q] = b0[q][k] * w + b1[q][k] * s1[q][k] + b2[q][k] * s2[q][k];
-                s2[q][k] = s1[q][k];
-                s1[q][k] = w;
-            }
+                Dsp::directFormSection<false> (v[q], tiny[q], a1[q][k], a2[q][k], b0[q][k], b1[q][k], b2[q][k], s1[q][k], s2[q][k]);
         for (int l = 0; l < lanes; ++l)
             x[l][i] = (float) v[l / 4][l % 4];
     }
@@ -256,21 +248,11 @@ __attribute__ ((always_inline)) inline void halvesStep (BandQuad& x, BandQuad& t
             fusedSection (x, a1[k], a2[k], b0[k], b1[k], b2[k], s1[k], s2[k]);
         return;
     }
-    {
-        const BandQuad w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
-        x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
-        s2[0] = s1[0];
-        s1[0] = w;
-    }
+    Dsp::directFormSection<true> (x, tiny, a1[0], a2[0], b0[0], b1[0], b2[0], s1[0], s2[0]);
     tiny = tiny * BandQuad { -1.0, -1.0, 1.0, 1.0 };
 #pragma GCC unroll 4
     for (int k = 1; k < bandStages / 2; ++k)
-    {
-        const BandQuad w = x - a1[k] * s1[k] - a2[k] * s2[k];
-        x = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
-        s2[k] = s1[k];
-        s1[k] = w;
-    }
+        Dsp::directFormSection<false> (x, tiny, a1[k], a2[k], b0[k], b1[k], b2[k], s1[k], s2[k]);
 }
 
 /** True where every section of the cascade has a numerator b0 (1 +- z^-1)^2,
@@ -1163,10 +1145,8 @@ __attribute__ ((always_inline)) inline void runSmoothingLanesWith (const Smoothi
             }
             else
             {
-                const BandQuad w = v - a1[q] * s1[q] - a2[q] * s2[q] - tiny[q];
-                y[q] = b0[q] * w + b1[q] * s1[q] + b2[q] * s2[q];
-                s2[q] = s1[q];
-                s1[q] = w;
+                y[q] = v;
+                Dsp::directFormSection<true> (y[q], tiny[q], a1[q], a2[q], b0[q], b1[q], b2[q], s1[q], s2[q]);
             }
             tiny[q] = -tiny[q];
         }

@@ -230,7 +230,7 @@ void QNGLocalCtrlModule::armClock (QNClock& clock, double unitMs, bool immediate
 void QNGLocalCtrlModule::setRowNormalised (QNGRow row, float normalised)
 {
     if (auto* p = params.getParam (row))
-            setParam (row, p->convertFromNormValue (normalised));
+        setParam (row, p->convertFromNormValue (normalised));
 }
 
 void QNGLocalCtrlModule::chordKeyDown (int key, int velocity)
