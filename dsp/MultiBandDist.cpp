@@ -87,6 +87,24 @@ void runBandPair (const BandLane& a, const BandLane& b, bool single, int n) noex
 /** Four doubles, one per cascade (two registers without AVX). */
 typedef double BandQuad __attribute__ ((vector_size (32)));
 
+/** Both cascades' sections as the lanes of a halves step: section k of a and
+    of b in lanes 0 and 1, section k + bandStages / 2 in lanes 2 and 3 (the
+    pairs of Dsp::loadSectionPairs, the halves joined). */
+__attribute__ ((always_inline)) inline void loadSectionHalves (const BandLane& a, const BandLane& b, BandQuad (&a1)[bandStages / 2],
+                                                               BandQuad (&a2)[bandStages / 2], BandQuad (&b0)[bandStages / 2],
+                                                               BandQuad (&b1)[bandStages / 2], BandQuad (&b2)[bandStages / 2],
+                                                               BandQuad (&s1)[bandStages / 2], BandQuad (&s2)[bandStages / 2]) noexcept
+{
+    constexpr int half = bandStages / 2;
+    BandPair p[7][bandStages];
+    Dsp::loadSectionPairs<bandStages> (a.cascade->getStages(), b.cascade->getStages(), a.state->getStageStates(),
+                                       b.state->getStageStates(), p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+    BandQuad* const q[7] = { a1, a2, b0, b1, b2, s1, s2 };
+    for (int j = 0; j < 7; ++j)
+        for (int k = 0; k < half; ++k)
+            q[j][k] = __builtin_shufflevector (p[j][k], p[j][k + half], 0, 1, 2, 3);
+}
+
 /** The lag between the halves of runBandHalvesScaled. */
 constexpr int scaledLag = 16;
 
@@ -503,22 +521,10 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     if (n <= 0)
         return;
     n = std::min (n, MultiBandDist::maxBlockSize);
-    const Dsp::Stage* sa = a.cascade->getStages();
-    const Dsp::Stage* sb = b.cascade->getStages();
     auto* da = a.state->getStageStates();
     auto* db = b.state->getStageStates();
     BandQuad a1[half], a2[half], b0[half], b1[half], b2[half], s1[half], s2[half];
-    for (int k = 0; k < half; ++k)
-    {
-        const int m = k + half;
-        a1[k] = BandQuad { sa[k].a1, sb[k].a1, sa[m].a1, sb[m].a1 };
-        a2[k] = BandQuad { sa[k].a2, sb[k].a2, sa[m].a2, sb[m].a2 };
-        b0[k] = BandQuad { sa[k].b0, sb[k].b0, sa[m].b0, sb[m].b0 };
-        b1[k] = BandQuad { sa[k].b1, sb[k].b1, sa[m].b1, sb[m].b1 };
-        b2[k] = BandQuad { sa[k].b2, sb[k].b2, sa[m].b2, sb[m].b2 };
-        s1[k] = BandQuad { da[k].s1, db[k].s1, da[m].s1, db[m].s1 };
-        s2[k] = BandQuad { da[k].s2, db[k].s2, da[m].s2, db[m].s2 };
-    }
+    loadSectionHalves (a, b, a1, a2, b0, b1, b2, s1, s2);
     BandQuad tiny { a.state->getTiny(), b.state->getTiny(), 0.0, 0.0 };
     float* xa = a.buffer;
     float* xb = b.buffer;
@@ -729,7 +735,8 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
     const Dsp::Stage* sb = b.cascade->getStages();
     auto* da = a.state->getStageStates();
     auto* db = b.state->getStageStates();
-    BandQuad a1[half], a2[half], b1[half], s1[half], s2[half];
+    BandQuad a1[half], a2[half], b0[half], b1[half], b2[half], s1[half], s2[half];
+    loadSectionHalves (a, b, a1, a2, b0, b1, b2, s1, s2);
     // The b0 of the sections before each one, its numerator's middle term
     // over b0 (+-2) in b1, and the product of all b0 at the output.
     BandQuad before[half];
@@ -744,12 +751,9 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
     }
     for (int k = 0; k < half; ++k)
     {
-        const int m = k + half;
-        a1[k] = BandQuad { sa[k].a1, sb[k].a1, sa[m].a1, sb[m].a1 };
-        a2[k] = BandQuad { sa[k].a2, sb[k].a2, sa[m].a2, sb[m].a2 };
-        b1[k] = BandQuad { sa[k].b1, sb[k].b1, sa[m].b1, sb[m].b1 } / BandQuad { sa[k].b0, sb[k].b0, sa[m].b0, sb[m].b0 };
-        s1[k] = BandQuad { da[k].s1, db[k].s1, da[m].s1, db[m].s1 } / before[k];
-        s2[k] = BandQuad { da[k].s2, db[k].s2, da[m].s2, db[m].s2 } / before[k];
+        b1[k] /= b0[k];
+        s1[k] /= before[k];
+        s2[k] /= before[k];
     }
     double tiny[2] = { a.state->getTiny(), b.state->getTiny() };
     // Record i: the input of sample i (lanes 0 and 1) and the first half's

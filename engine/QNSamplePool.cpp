@@ -12,6 +12,7 @@
 #include "params/QNBase64Block.h"
 #include "params/QNLeadingInteger.h"
 #include "params/QNGuardedXml.h"
+#include "params/QNXmlBytes.h"
 #include "params/QNXmlView.h"
 #include "params/QNProperty.h"
 #include "params/QNResidentBlock.h"
@@ -72,19 +73,8 @@ int64_t int64Of (std::string_view text)
         return 0;
     // Up to eighteen digits, with or without a minus: read here, as atoll (which JUCE calls)
     // reads them. Any other text goes to atoll itself (the view's values end in a NUL).
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    if (p < end && end - p <= 18)
-    {
-        int64_t n = 0;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p)
-            n = n * 10 + (*p - '0');
-        if (p == end)
-            return negative ? -n : n;
-    }
+    if (int64_t n = 0; QNXmlBytes::readPlainDecimal<int64_t, 18> (text.data(), text.data() + text.size(), n))
+        return n;
     return juce::CharPointer_UTF8 (text.data()).getIntValue64();
 }
 

@@ -25,6 +25,26 @@ namespace QNXmlBytes
 
     constexpr bool isNameByte (unsigned char c) noexcept { return nameBytes[c]; }
 
+    /** A value that is only digits, at most MaxDigits of them, after an optional
+        minus: its number, read as atoi and atoll read it (MaxDigits keeps Int
+        from overflowing). False for any other text, which is left to them. */
+    template <typename Int, int MaxDigits>
+    constexpr bool readPlainDecimal (const char* p, const char* end, Int& value) noexcept
+    {
+        const bool negative = p < end && *p == '-';
+        if (negative)
+            ++p;
+        if (p >= end || end - p > MaxDigits)
+            return false;
+        Int n = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            n = n * 10 + (*p - '0');
+        if (p != end)
+            return false;
+        value = negative ? -n : n;
+        return true;
+    }
+
     /** The first byte from p on (before end) that is not a name byte, or end: sixteen bytes at a
         time while that many are left. */
     inline const unsigned char* skipNameBytes (const unsigned char* p, const unsigned char* end) noexcept

@@ -132,19 +132,8 @@ int QNXmlView::Node::intOf (const Attribute* a, int fallback) const noexcept
 
     // Up to nine digits, with or without a minus: read here, as atoi (which
     // JUCE calls) reads them. Any other text goes to atoi itself.
-    const char* p = value;
-    const char* const end = value + a->valueLength;
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    if (p < end && end - p <= 9)
-    {
-        int n = 0;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p)
-            n = n * 10 + (*p - '0');
-        if (p == end)
-            return negative ? -n : n;
-    }
+    if (int n = 0; QNXmlBytes::readPlainDecimal<int, 9> (value, value + a->valueLength, n))
+        return n;
     return juce::CharPointer_UTF8 (value).getIntValue32();
 }
 
