@@ -1,5 +1,7 @@
 #include "QNFontCatalogue.h"
 
+#include "params/QNFontNames.h"
+
 namespace
 {
 class SystemFontCatalogue : public QNFontCatalogue
@@ -7,12 +9,7 @@ class SystemFontCatalogue : public QNFontCatalogue
 public:
     juce::StringArray getFamilyNames() override
     {
-        juce::StringArray names;
-        for (const auto& name : juce::Font::findAllTypefaceNames())
-            if (! name.startsWithChar ('.'))
-                names.addIfNotAlreadyThere (name);
-        names.sort (true);
-        return names;
+        return QNFontNames::installedFamilies();
     }
 
     juce::StringArray getStyles (const juce::String& family) override

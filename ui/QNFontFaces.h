@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/QNFontNames.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -16,7 +18,7 @@
 class QNFontFaces
 {
 public:
-    static constexpr int numFaces = 9;
+    static constexpr int numFaces = QNFontNames::numEmbeddedFaces;
 
     QNFontFaces();
 

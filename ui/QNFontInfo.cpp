@@ -3,22 +3,11 @@
 #include "QNFontAlias.h"
 #include "QNFontCatalogue.h"
 #include "QNFontFaces.h"
+#include "params/QNFontNames.h"
 
 int QNFontInfo::findEmbeddedFace (const juce::String& family, const juce::String& style)
 {
-    struct Entry { const char* family; const char* style; };
-    static const Entry faces[] = {
-        { "DINPro", "Regular" }, { "DINPro", "Medium" }, { "DINPro", "Bold" },
-        { "Helvetica", "Regular" }, { "Helvetica", "Bold" },
-        { "HelveticaNeue LT 67 MdCn", "Regular" },
-        { "FZHei-B01T", "Regular" }, { "FZDaHei-B02T", "Regular" }
-    };
-    for (int i = 0; i < (int) std::size (faces); ++i)
-        if (family == faces[i].family && style == faces[i].style)
-            return i;
-    if (family == "NorvikTab")
-        return 8;
-    return -1;
+    return QNFontNames::findEmbeddedFace (family, style);
 }
 
 QNFontInfo::QNFontInfo (const juce::String& familyToUse, const juce::String& styleToUse, float sizeToUse)

@@ -1,36 +1,18 @@
 #include "QNHostFontInfo.h"
 
 #include "BinaryDataFont.h"
+#include "params/QNFontNames.h"
 
 namespace quadrel
 {
 namespace
 {
-struct FacePair
-{
-    const char* family;
-    const char* style;
-};
-
-constexpr FacePair namedFaces[] = { { "DINPro", "Regular" },    { "DINPro", "Medium" },
-                                    { "DINPro", "Bold" },       { "Helvetica", "Regular" },
-                                    { "Helvetica", "Bold" },    { "HelveticaNeue LT 67 MdCn", "Regular" },
-                                    { "FZHei-B01T", "Regular" }, { "FZDaHei-B02T", "Regular" } };
-
 constexpr int defaultFace = 3;
 
-/** The installed families, sorted, each once, without names starting with ".". */
+/** The installed families, looked up once. */
 const juce::StringArray& installedFamilies()
 {
-    static const juce::StringArray families = []
-    {
-        juce::StringArray names;
-        for (const auto& name : juce::Font::findAllTypefaceNames())
-            if (! name.startsWith ("."))
-                names.addIfNotAlreadyThere (name);
-        names.sort (false);
-        return names;
-    }();
+    static const juce::StringArray families = QNFontNames::installedFamilies();
     return families;
 }
 } // namespace
@@ -54,20 +36,9 @@ const std::array<juce::Font, QNHostFontInfo::numFaces>& QNHostFontInfo::fts_()
 QNHostFontInfo::QNHostFontInfo (const juce::String& familyName, const juce::String& styleName, float height)
     : family (familyName), style (styleName), size (height)
 {
-    for (int i = 0; i < (int) std::size (namedFaces); ++i)
-    {
-        if (family == namedFaces[i].family && style == namedFaces[i].style)
-        {
-            face = i;
-            return;
-        }
-    }
-
-    if (family == "NorvikTab")
-    {
-        face = 8;
+    face = QNFontNames::findEmbeddedFace (family, style);
+    if (face >= 0)
         return;
-    }
 
     const auto& families = installedFamilies();
     const int found = families.indexOf (family, true);
@@ -75,8 +46,8 @@ QNHostFontInfo::QNHostFontInfo (const juce::String& familyName, const juce::Stri
         return;
 
     // Neither embedded nor installed: the embedded default face.
-    family = namedFaces[defaultFace].family;
-    style = namedFaces[defaultFace].style;
+    family = QNFontNames::embeddedFamily (defaultFace);
+    style = QNFontNames::embeddedStyle (defaultFace);
     size = 13.0f;
     face = defaultFace;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/QNFontNames.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -17,7 +19,7 @@ class QNHostFontInfo
 {
 public:
     /** The number of embedded faces. */
-    static constexpr int numFaces = 9;
+    static constexpr int numFaces = QNFontNames::numEmbeddedFaces;
 
     /** Resolves the face of this family and style. */
     QNHostFontInfo (const juce::String& family, const juce::String& style, float size);
