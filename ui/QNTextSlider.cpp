@@ -21,21 +21,10 @@ QNTextSlider::QNTextSlider (juce::Slider::Listener* l, double step, const char* 
     if (paramList == nullptr)
         setValue (0.0, juce::dontSendNotification);
 
-    valueLabel.setEditable (true, false, false);
-    valueLabel.setWantsKeyboardFocus (true);
-    valueLabel.addListener (this);
-    valueLabel.setAlwaysOnTop (true);
-    valueLabel.setBorderSize (juce::BorderSize<int> (0));
-    valueLabel.setJustificationType (juce::Justification::centred);
-    addChildComponent (valueLabel);
-
-    const auto stepText = juce::String (step);
-    decimals = stepText.containsChar ('.') ? stepText.fromLastOccurrenceOf (".", false, false).length() : 0;
-
-    setSliderStyle (juce::Slider::LinearVertical);
-    setTextBoxStyle (juce::Slider::TextBoxBelow, false, 1, 1);
+    QNValueBox::addEditorLabel (*this, valueLabel, this);
+    decimals = QNValueBox::decimalsOf (step);
+    QNValueBox::setUpSlider (*this);
     setTextBoxIsEditable (true);
-    setMouseDragSensitivity (100);
 }
 
 QNTextSlider::~QNTextSlider()
@@ -79,9 +68,7 @@ void QNTextSlider::mouseExit (const juce::MouseEvent&)
 
 void QNTextSlider::mouseDown (const juce::MouseEvent& e)
 {
-    valueAtPress = getValue();
-    if (logarithmic)
-        logValueAtPress = valueAtPress > 0.0 ? std::log10 (valueAtPress) : (double) logMinimum;
+    drag.press (getValue(), logarithmic, logMinimum);
 
     modifierClick = false;
     if (QNControlGestures::canAssign (*this, e.mods))
@@ -105,38 +92,20 @@ void QNTextSlider::mouseDrag (const juce::MouseEvent& e)
     if (! active || modifierClick || editing || ! e.mouseWasDraggedSinceMouseDown())
         return;
 
-    if (! dragging)
-    {
-        dragging = true;
-        if (listener != nullptr)
-            listener->sliderDragStarted (this);
-    }
+    drag.step (*this, listener);
 
     const int dy = juce::roundToInt (e.position.y - e.mouseDownPosition.y);
     if (dy == 0)
         return;
-    const double r = dy / (double) juce::jmax (1, getMouseDragSensitivity());
-
-    double newValue;
-    if (logarithmic && logMaximum > logMinimum)
-    {
-        const double lo = std::log10 (getMinimum()), span = std::log10 (getMaximum()) - lo;
-        const double p = juce::jlimit (0.0, 1.0, (logValueAtPress - lo) / span - r);
-        newValue = std::pow (10.0, p * span + lo);
-    }
-    else
-    {
-        const double p = juce::jlimit (0.0, 1.0, valueToProportionOfLength (valueAtPress) - r);
-        newValue = proportionOfLengthToValue (p);
-    }
+    const double newValue = drag.valueAt (*this, logarithmic && logMaximum > logMinimum, dy);
 
     const double before = getValue();
     setValue (newValue, juce::dontSendNotification);
     // The delta is what actually changed, after the slider clamped and snapped.
     if (logarithmic)
-        valueDelta = valueAtPress != 0.0 ? getValue() / valueAtPress : 1.0;
+        valueDelta = drag.valueAtPress != 0.0 ? getValue() / drag.valueAtPress : 1.0;
     else
-        valueDelta = getValue() - valueAtPress;
+        valueDelta = getValue() - drag.valueAtPress;
     dirty = false;
     if (listener != nullptr && getValue() != before)
         listener->sliderValueChanged (this);
@@ -149,12 +118,10 @@ void QNTextSlider::mouseUp (const juce::MouseEvent& e)
     // The value lands where the button is let go, also when the pointer's
     // last move reached the window only with the release; the listener hears
     // it before the drag ends. A release with no drag before it is a click.
-    if (dragging)
+    if (drag.started)
     {
         mouseDrag (e);
-        if (listener != nullptr)
-            listener->sliderDragEnded (this);
-        dragging = false;
+        drag.finish (*this, listener);
         return;
     }
     if (! isEnabled())
@@ -162,11 +129,7 @@ void QNTextSlider::mouseUp (const juce::MouseEvent& e)
 
     editing = true;
     repaint();
-    valueLabel.setText (decimals > 0 ? juce::String (getValue(), decimals) : juce::String ((int) getValue()),
-                        juce::dontSendNotification);
-    valueLabel.setVisible (true);
-    valueLabel.grabKeyboardFocus();
-    valueLabel.showEditor();
+    QNValueBox::openEditor (valueLabel, formatValue (getValue()));
 }
 
 void QNTextSlider::mouseDoubleClick (const juce::MouseEvent&) {}
@@ -180,21 +143,21 @@ void QNTextSlider::labelTextChanged (juce::Label* label)
 
     if (isNumber)
     {
-        valueAtPress = getValue();
+        drag.valueAtPress = getValue();
         if (listener != nullptr)
             listener->sliderDragStarted (this);
         const double typed = juce::CharacterFunctions::readDoubleValue (p);
         // The listener reads the delta while it hears the new value: it is
         // the typed value as the slider will hold it (clamped, snapped).
-        valueDelta = constrained (typed) - valueAtPress;
+        valueDelta = constrained (typed) - drag.valueAtPress;
         setValue (typed, juce::sendNotificationSync);
-        valueDelta = getValue() - valueAtPress;
+        valueDelta = getValue() - drag.valueAtPress;
         if (listener != nullptr)
             listener->sliderDragEnded (this);
     }
 
     valueLabel.setVisible (false);
-    dragging = false;
+    drag.started = false;
     repaint();
 }
 

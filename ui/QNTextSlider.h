@@ -2,6 +2,7 @@
 
 #include "QNAutomationControl.h"
 #include "QNTextSliderBase.h"
+#include "QNValueBox.h"
 #include "VLabel.h"
 
 /** A parameter value shown as text, changed by vertical dragging (100 pixels
@@ -44,9 +45,7 @@ public:
     void rebind (QNParameterList* list, QNParamRow index, juce::ChangeListener* changeListener);
 
     VLabel valueLabel { this };
-    bool dragging = false;
-    double valueAtPress = 0.0;
-    double logValueAtPress = 0.0;
+    QNValueBox::Drag drag;
     double valueDelta = 0.0;
     juce::Slider::Listener* listener = nullptr;
     bool logarithmic = false;

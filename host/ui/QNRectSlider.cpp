@@ -33,21 +33,9 @@ QNRectSlider::QNRectSlider (juce::Slider::Listener* sliderListener, double minim
     setValue (0.0, juce::dontSendNotification);
 
     valueLabel = std::make_unique<VLabel> (*this);
-    valueLabel->setEditable (true, false, false);
-    valueLabel->setWantsKeyboardFocus (true);
-    valueLabel->addListener (this);
-    valueLabel->setAlpha (1.0f);
-    valueLabel->setAlwaysOnTop (true);
-    valueLabel->setBorderSize ({ 0, 0, 0, 0 });
-    valueLabel->setJustificationType (juce::Justification::centred);
-    addChildComponent (*valueLabel);
-
-    const auto intervalText = juce::String (interval);
-    decimals = intervalText.containsChar ('.') ? intervalText.length() - intervalText.lastIndexOfChar ('.') - 1 : 0;
-
-    setSliderStyle (juce::Slider::LinearVertical);
-    setTextBoxStyle (juce::Slider::TextBoxBelow, false, 1, 1);
-    setMouseDragSensitivity (100);
+    QNValueBox::addEditorLabel (*this, *valueLabel, this);
+    decimals = QNValueBox::decimalsOf (interval);
+    QNValueBox::setUpSlider (*this);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 }
 
@@ -63,9 +51,7 @@ bool QNRectSlider::enabledWithParents() const
 
 void QNRectSlider::mouseDown (const juce::MouseEvent&)
 {
-    valueOnMouseDown = getValue();
-    if (isLog && valueOnMouseDown > 0.0)
-        logValueOnMouseDown = std::log10 (valueOnMouseDown);
+    drag.press (getValue(), isLog, logMin);
 }
 
 void QNRectSlider::mouseDrag (const juce::MouseEvent& e)
@@ -73,28 +59,13 @@ void QNRectSlider::mouseDrag (const juce::MouseEvent& e)
     if (! enabledWithParents() || editing || ! e.mouseWasDraggedSinceMouseDown() || listener == nullptr)
         return;
 
-    if (! dragStarted)
-    {
-        dragStarted = true;
-        listener->sliderDragStarted (this);
-    }
+    drag.step (*this, listener);
 
     const int dy = e.y - e.getMouseDownY();
     if (dy == 0)
         return;
 
-    const float delta = (float) dy / (float) getMouseDragSensitivity();
-    double value;
-    if (isLog && logMax > logMin)
-    {
-        const float p = juce::jlimit (0.0f, 1.0f, (float) ((logValueOnMouseDown - logMin) / (logMax - logMin)) - delta);
-        value = std::pow (10.0, (double) (p * (logMax - logMin) + logMin));
-    }
-    else
-    {
-        const double p = juce::jlimit (0.0, 1.0, valueToProportionOfLength (valueOnMouseDown) - (double) delta);
-        value = proportionOfLengthToValue (p);
-    }
+    const double value = drag.valueAt (*this, isLog && logMax > logMin, dy);
 
     const double before = getValue();
     setValue (value, juce::dontSendNotification);
@@ -110,21 +81,16 @@ void QNRectSlider::mouseUp (const juce::MouseEvent& e)
     // The value lands where the button is let go, also when the pointer's
     // last move reached the window only with the release; the listener hears
     // it before the drag ends. A release with no drag before it is a click.
-    if (dragStarted)
+    if (drag.started)
     {
         mouseDrag (e);
-        if (listener != nullptr)
-            listener->sliderDragEnded (this);
-        dragStarted = false;
+        drag.finish (*this, listener);
         return;
     }
 
     editing = true;
     repaint();
-    valueLabel->setText (getValueText(), juce::dontSendNotification);
-    valueLabel->setVisible (true);
-    valueLabel->grabKeyboardFocus();
-    valueLabel->showEditor();
+    QNValueBox::openEditor (*valueLabel, getValueText());
 }
 
 juce::String QNRectSlider::getValueText() const
@@ -178,7 +144,7 @@ double QNRectSlider::parseLeadingNumber (const juce::String& text)
 
 void QNRectSlider::labelTextChanged (juce::Label* label)
 {
-    valueOnMouseDown = getValue();
+    drag.valueAtPress = getValue();
     if (listener != nullptr)
         listener->sliderDragStarted (this);
 
@@ -187,7 +153,7 @@ void QNRectSlider::labelTextChanged (juce::Label* label)
     if (listener != nullptr)
         listener->sliderDragEnded (this);
     valueLabel->setVisible (false);
-    dragStarted = false;
+    drag.started = false;
     repaint();
 }
 
@@ -212,13 +178,8 @@ juce::TextEditor* QNRectSlider::VLabel::createEditorComponent()
 
 void QNRectSlider::VLabel::editorShown (juce::TextEditor* editor)
 {
-    editor->setText (getText(), false);
-    editor->setInputRestrictions (0, "-0123456789.");
-    editor->setWantsKeyboardFocus (true);
-    editor->setJustification (juce::Justification::centred);
+    QNValueBox::prepareEditor (*editor, getText(), slider.editorFont);
     editor->setMultiLine (false, true);
-    editor->applyFontToAllText (slider.editorFont);
-    editor->setBorder ({ 0, 0, 0, 0 });
     editor->setIndents (0, 0);
     const int fontHeight = (int) slider.editorFont.getHeight();
     editor->setTopLeftPosition (fontHeight / 2, (editor->getHeight() - fontHeight) / 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNHostImageControl.h"
+#include "params/QNValueBox.h"
 
 namespace quadrel
 {
@@ -65,9 +66,7 @@ private:
     bool enabledWithParents() const;
 
     std::unique_ptr<VLabel> valueLabel;
-    bool dragStarted = false;
-    double valueOnMouseDown = 0.0;
-    double logValueOnMouseDown = 0.0;
+    QNValueBox::Drag drag;
     juce::Slider::Listener* listener = nullptr;
     bool isLog = false;
     float logMin = 0.0f, logMax = 0.0f;
