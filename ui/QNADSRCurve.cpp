@@ -8,12 +8,11 @@
 
 #include <BinaryDataCommon.h>
 
+#include <numbers>
 #include <utility>
 
 namespace
 {
-constexpr double euler = 2.718281828459045;
-
 juce::Image envelopePointImage (juce::uint32 colour)
 {
     switch (colour)
@@ -300,17 +299,18 @@ void QNADSRCurve::resized()
 
 juce::Path QNADSRCurve::curvePath() const
 {
+    const double e = std::numbers::e;
     const double A = points[1].x - points[0].x, D = points[2].x - points[1].x, Sw = points[3].x - points[2].x,
                  R = points[4].x - points[3].x;
     const double S = std::pow (10.0, points[3].value / 20.0);
     const double eA = std::exp (-1.0 / (100.0 * A)), eD = std::exp (-1.0 / (100.0 * D)), eR = std::exp (-1.0 / (100.0 * R));
-    const double dA = (euler * S - 1.0) / (euler - 1.0), b = -S / (euler - 1.0);
+    const double dA = (e * S - 1.0) / (e - 1.0), b = -S / (e - 1.0);
     const int attackSteps = (int) (100.0 * A);
     const int decayEnd = (int) (A + D);
     const double sustainEnd = (int) (A + D) + Sw;
     return traceFromStart ((int) (sustainEnd + R), [&] (int i, double v) {
         if (i <= decayEnd && 100 * i < attackSteps)
-            return (euler / (euler - 1.0)) * (1.0 - std::pow (eA, 100.0 * i));
+            return (e / (e - 1.0)) * (1.0 - std::pow (eA, 100.0 * i));
         if (i <= decayEnd)
             return dA + (1.0 - dA) * std::pow (eD, 100.0 * i - attackSteps);
         if (i < sustainEnd)

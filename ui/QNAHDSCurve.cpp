@@ -1,9 +1,6 @@
 #include "QNAHDSCurve.h"
 
-namespace
-{
-constexpr double eulerAHDS = 2.718281828459045;
-}
+#include <numbers>
 
 QNADSRCurve::Layout QNAHDSCurve::ahdsLayout()
 {
@@ -33,7 +30,7 @@ QNAHDSCurve::~QNAHDSCurve() = default;
 
 juce::Path QNAHDSCurve::curvePath() const
 {
-    const double e = eulerAHDS;
+    const double e = std::numbers::e;
     const double A = points[1].x - points[0].x, H = points[2].x - points[1].x, D = points[3].x - points[2].x,
                  Sw = points[4].x - points[3].x;
     const double S = points[4].value * 0.01;
