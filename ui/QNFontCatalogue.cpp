@@ -1,6 +1,6 @@
 #include "QNFontCatalogue.h"
 
-#include "params/QNFontNames.h"
+#include "ui/shared/QNFontNames.h"
 
 namespace
 {

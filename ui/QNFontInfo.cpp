@@ -3,7 +3,7 @@
 #include "QNFontAlias.h"
 #include "QNFontCatalogue.h"
 #include "QNFontFaces.h"
-#include "params/QNFontNames.h"
+#include "ui/shared/QNFontNames.h"
 
 int QNFontInfo::findEmbeddedFace (const juce::String& family, const juce::String& style)
 {

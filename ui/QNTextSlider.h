@@ -2,7 +2,7 @@
 
 #include "QNAutomationControl.h"
 #include "QNTextSliderBase.h"
-#include "QNValueBox.h"
+#include "ui/shared/QNValueBox.h"
 #include "VLabel.h"
 
 /** A parameter value shown as text, changed by vertical dragging (100 pixels

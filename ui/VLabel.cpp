@@ -1,7 +1,7 @@
 #include "VLabel.h"
 
 #include "QNTextSlider.h"
-#include "QNValueBox.h"
+#include "ui/shared/QNValueBox.h"
 
 VLabel::VLabel (QNTextSlider* o) : juce::Label ({}, {}), owner (o) {}
 

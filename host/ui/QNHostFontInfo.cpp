@@ -1,7 +1,7 @@
 #include "QNHostFontInfo.h"
 
 #include "BinaryDataFont.h"
-#include "params/QNFontNames.h"
+#include "ui/shared/QNFontNames.h"
 
 namespace quadrel
 {

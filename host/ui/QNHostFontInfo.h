@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/QNFontNames.h"
+#include "ui/shared/QNFontNames.h"
 
 #include <juce_graphics/juce_graphics.h>
 

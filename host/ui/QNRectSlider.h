@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QNHostImageControl.h"
-#include "params/QNValueBox.h"
+#include "ui/shared/QNValueBox.h"
 
 namespace quadrel
 {
