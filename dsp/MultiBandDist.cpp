@@ -649,11 +649,12 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
 
 /** One section of runBandHalvesScaled's form: the new state w from the
     input v and the states, then v the section's output; the newer state
-    becomes the older and w the newer. */
-__attribute__ ((always_inline)) inline void scaledSection (BandQuad& v, BandQuad a1, BandQuad a2, BandQuad b1, BandQuad& newer,
-                                                           BandQuad& older) noexcept
+    becomes the older and w the newer. V: four lanes, or the two of one half
+    (the same operations on each lane). */
+template <class V>
+__attribute__ ((always_inline)) inline void scaledSection (V& v, const V& a1, const V& a2, const V& b1, V& newer, V& older) noexcept
 {
-    const BandQuad w = (v - a2 * older) - a1 * newer;
+    const V w = (v - a2 * older) - a1 * newer;
     v = w + (b1 * newer + older);
     older = newer;
     newer = w;
@@ -765,32 +766,40 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
         tiny[0] = -tiny[0], tiny[1] = -tiny[1];
 
     // Steps where only one half has a sample, `from` to `to`: the first half
-    // (the steps before lag) or the last (from n on); the other half keeps
-    // its states.
+    // (the steps before lag) or the last (from n on), in the two lanes of
+    // that half alone; the other half keeps its states.
     auto partialSteps = [&] (int from, int to, bool firstHalf) __attribute__ ((always_inline)) {
+        if (from >= to)
+            return;
+        const int lane = firstHalf ? 0 : 2;
+        auto pair = [lane] (const BandQuad& q) __attribute__ ((always_inline)) { return BandPair { q[lane], q[lane + 1] }; };
+        BandPair p1[half], p2[half], pa1[half], pa2[half], pb1[half];
+        for (int k = 0; k < half; ++k)
+        {
+            p1[k] = pair (s1[k]);
+            p2[k] = pair (s2[k]);
+            pa1[k] = pair (a1[k]);
+            pa2[k] = pair (a2[k]);
+            pb1[k] = pair (b1[k]);
+        }
+        // In: lanes 0 and 1 of record i (first half) or 2 and 3; out: the
+        // first half's result to record i + lag, the output over the input.
+        double* const into = rec + (firstHalf ? 4 * lag + 2 : 2);
         for (int i = from; i < to; ++i)
         {
-            double* const r = rec + 4 * i;
-            BandQuad v = firstHalf ? BandQuad { r[0], r[1], 0.0, 0.0 } : BandQuad { 0.0, 0.0, r[2], r[3] };
+            BandPair v;
+            __builtin_memcpy (&v, rec + 4 * i + lane, sizeof v);
 #pragma GCC unroll 4
             for (int k = 0; k < half; ++k)
-            {
-                BandQuad newer = s1[k], older = s2[k];
-                scaledSection (v, a1[k], a2[k], b1[k], newer, older);
-                // Lanes 0 and 1 from the first vector, 2 and 3 from the second.
-                s1[k] = firstHalf ? __builtin_shufflevector (newer, s1[k], 0, 1, 6, 7) : __builtin_shufflevector (s1[k], newer, 0, 1, 6, 7);
-                s2[k] = firstHalf ? __builtin_shufflevector (older, s2[k], 0, 1, 6, 7) : __builtin_shufflevector (s2[k], older, 0, 1, 6, 7);
-            }
-            if (firstHalf)
-            {
-                r[4 * lag + 2] = v[0];
-                r[4 * lag + 3] = v[1];
-            }
-            else
-            {
-                r[2] = v[2];
-                r[3] = v[3];
-            }
+                scaledSection (v, pa1[k], pa2[k], pb1[k], p1[k], p2[k]);
+            __builtin_memcpy (into + 4 * i, &v, sizeof v);
+        }
+        for (int k = 0; k < half; ++k)
+        {
+            s1[k][lane] = p1[k][0];
+            s1[k][lane + 1] = p1[k][1];
+            s2[k][lane] = p2[k][0];
+            s2[k][lane + 1] = p2[k][1];
         }
     };
     // The steps before the first full one run the first half only, those
