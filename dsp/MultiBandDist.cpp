@@ -369,16 +369,12 @@ __attribute__ ((target ("avx"), noinline)) void storeBandLine (const double* lin
     }
 }
 
-/** Four samples of both bands of a block line (a b a b ..., pairs Stride
-    doubles apart) times their gains, as floats, split by band. */
+/** Two samples of both bands of a block line (a b a b ..., pairs Stride
+    doubles apart) times their gains, as floats, still side by side. */
 template <int Stride>
-__attribute__ ((target ("avx"), always_inline)) inline void bandLineFloats (const double* line, __m256d gain, __m128& a,
-                                                                             __m128& b) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline __m128 bandPairFloats (const double* line, const __m256d& gain) noexcept
 {
-    const __m128 first = _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line), gain));
-    const __m128 second = _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line + 2 * Stride), gain));
-    a = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
-    b = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+    return _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line), gain));
 }
 
 /** The samples from i up to n of a block line (a b a b ...), one by one:
@@ -402,35 +398,37 @@ inline void clampAndSumBandLineFrom (int i, const double* line, double gainA, do
 /** The two bands of loadBandLine's block, as storeBandLine would write them
     back, through clampAndSumBands<2> into the sum, in one pass: each band's
     float is its double times its gain, rounded, then its input gain, clamp
-    and output gain, then the sum, the same operations in the same order on
-    the same runs of eight (the rest one by one), so the sum is the same bit
-    for bit. AVX without FMA, and kept out of line: inlined into an FMA
-    caller, GCC would fuse a product into the sum. */
+    and output gain, then the sum, the same operations in the same order (the
+    bands stay side by side, a b a b ..., until a pairwise sum adds each
+    sample's two), so the sum is the same bit for bit. AVX without FMA, and
+    kept out of line: inlined into an FMA caller, GCC would fuse a product
+    into the sum. */
 template <int Stride = 2>
 __attribute__ ((target ("avx"), noinline)) void clampAndSumBandLine (const double* line, double gainA, double gainB,
                                                            const ClipSum& clip, int n) noexcept
 {
     const __m256d gain = _mm256_setr_pd (gainA, gainB, gainA, gainB);
-    __m256 gi[2], hi[2], lo[2], go[2];
-    for (int k = 0; k < 2; ++k)
-    {
-        gi[k] = _mm256_set1_ps (clip.inGain[k]);
-        hi[k] = _mm256_set1_ps (clip.limit[k]);
-        lo[k] = _mm256_set1_ps (-clip.limit[k]);
-        go[k] = _mm256_set1_ps (clip.outGain[k]);
-    }
+    // Each band's constants at its places: a b a b ...
+    const float* const g = clip.inGain;
+    const float* const l = clip.limit;
+    const float* const o = clip.outGain;
+    const __m256 gi = _mm256_setr_ps (g[0], g[1], g[0], g[1], g[0], g[1], g[0], g[1]);
+    const __m256 hi = _mm256_setr_ps (l[0], l[1], l[0], l[1], l[0], l[1], l[0], l[1]);
+    const __m256 lo = _mm256_setr_ps (-l[0], -l[1], -l[0], -l[1], -l[0], -l[1], -l[0], -l[1]);
+    const __m256 go = _mm256_setr_ps (o[0], o[1], o[0], o[1], o[0], o[1], o[0], o[1]);
+    float* const sum = clip.sum;
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        __m128 a0, b0, a1, b1;
-        bandLineFloats<Stride> (line + Stride * i, gain, a0, b0);
-        bandLineFloats<Stride> (line + Stride * (i + 4), gain, a1, b1);
-        const __m256 band[2] = { _mm256_insertf128_ps (_mm256_castps128_ps256 (a0), a1, 1),
-                                 _mm256_insertf128_ps (_mm256_castps128_ps256 (b0), b1, 1) };
-        __m256 v[2];
-        for (int k = 0; k < 2; ++k)
-            v[k] = _mm256_mul_ps (go[k], _mm256_max_ps (lo[k], _mm256_min_ps (hi[k], _mm256_mul_ps (band[k], gi[k]))));
-        _mm256_storeu_ps (clip.sum + i, _mm256_add_ps (v[0], v[1]));
+        // Samples 0, 1, 4, 5 and 2, 3, 6, 7 of the eight: the pairwise sum
+        // of the two vectors gives them in order.
+        const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (bandPairFloats<Stride> (line + Stride * i, gain)),
+                                               bandPairFloats<Stride> (line + Stride * (i + 4), gain), 1);
+        const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (bandPairFloats<Stride> (line + Stride * (i + 2), gain)),
+                                               bandPairFloats<Stride> (line + Stride * (i + 6), gain), 1);
+        const __m256 vx = _mm256_mul_ps (go, _mm256_max_ps (lo, _mm256_min_ps (hi, _mm256_mul_ps (x, gi))));
+        const __m256 vy = _mm256_mul_ps (go, _mm256_max_ps (lo, _mm256_min_ps (hi, _mm256_mul_ps (y, gi))));
+        _mm256_storeu_ps (sum + i, _mm256_hadd_ps (vx, vy));
     }
     clampAndSumBandLineFrom<Stride> (i, line, gainA, gainB, clip, n);
 }
