@@ -369,16 +369,12 @@ __attribute__ ((target ("avx"), noinline)) void storeBandLine (const double* lin
     }
 }
 
-/** Four samples of both bands of a block line (a b a b ..., pairs Stride
-    doubles apart) times their gains, as floats, split by band. */
+/** Two samples of both bands of a block line (a b a b ..., pairs Stride
+    doubles apart) times their gains, as floats, still side by side. */
 template <int Stride>
-__attribute__ ((target ("avx"), always_inline)) inline void bandLineFloats (const double* line, __m256d gain, __m128& a,
-                                                                             __m128& b) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline __m128 bandPairFloats (const double* line, const __m256d& gain) noexcept
 {
-    const __m128 first = _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line), gain));
-    const __m128 second = _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line + 2 * Stride), gain));
-    a = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
-    b = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+    return _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line), gain));
 }
 
 /** The samples from i up to n of a block line (a b a b ...), one by one:
@@ -402,35 +398,37 @@ inline void clampAndSumBandLineFrom (int i, const double* line, double gainA, do
 /** The two bands of loadBandLine's block, as storeBandLine would write them
     back, through clampAndSumBands<2> into the sum, in one pass: each band's
     float is its double times its gain, rounded, then its input gain, clamp
-    and output gain, then the sum, the same operations in the same order on
-    the same runs of eight (the rest one by one), so the sum is the same bit
-    for bit. AVX without FMA, and kept out of line: inlined into an FMA
-    caller, GCC would fuse a product into the sum. */
+    and output gain, then the sum, the same operations in the same order (the
+    bands stay side by side, a b a b ..., until a pairwise sum adds each
+    sample's two), so the sum is the same bit for bit. AVX without FMA, and
+    kept out of line: inlined into an FMA caller, GCC would fuse a product
+    into the sum. */
 template <int Stride = 2>
 __attribute__ ((target ("avx"), noinline)) void clampAndSumBandLine (const double* line, double gainA, double gainB,
                                                            const ClipSum& clip, int n) noexcept
 {
     const __m256d gain = _mm256_setr_pd (gainA, gainB, gainA, gainB);
-    __m256 gi[2], hi[2], lo[2], go[2];
-    for (int k = 0; k < 2; ++k)
-    {
-        gi[k] = _mm256_set1_ps (clip.inGain[k]);
-        hi[k] = _mm256_set1_ps (clip.limit[k]);
-        lo[k] = _mm256_set1_ps (-clip.limit[k]);
-        go[k] = _mm256_set1_ps (clip.outGain[k]);
-    }
+    // Each band's constants at its places: a b a b ...
+    const float* const g = clip.inGain;
+    const float* const l = clip.limit;
+    const float* const o = clip.outGain;
+    const __m256 gi = _mm256_setr_ps (g[0], g[1], g[0], g[1], g[0], g[1], g[0], g[1]);
+    const __m256 hi = _mm256_setr_ps (l[0], l[1], l[0], l[1], l[0], l[1], l[0], l[1]);
+    const __m256 lo = _mm256_setr_ps (-l[0], -l[1], -l[0], -l[1], -l[0], -l[1], -l[0], -l[1]);
+    const __m256 go = _mm256_setr_ps (o[0], o[1], o[0], o[1], o[0], o[1], o[0], o[1]);
+    float* const sum = clip.sum;
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        __m128 a0, b0, a1, b1;
-        bandLineFloats<Stride> (line + Stride * i, gain, a0, b0);
-        bandLineFloats<Stride> (line + Stride * (i + 4), gain, a1, b1);
-        const __m256 band[2] = { _mm256_insertf128_ps (_mm256_castps128_ps256 (a0), a1, 1),
-                                 _mm256_insertf128_ps (_mm256_castps128_ps256 (b0), b1, 1) };
-        __m256 v[2];
-        for (int k = 0; k < 2; ++k)
-            v[k] = _mm256_mul_ps (go[k], _mm256_max_ps (lo[k], _mm256_min_ps (hi[k], _mm256_mul_ps (band[k], gi[k]))));
-        _mm256_storeu_ps (clip.sum + i, _mm256_add_ps (v[0], v[1]));
+        // Samples 0, 1, 4, 5 and 2, 3, 6, 7 of the eight: the pairwise sum
+        // of the two vectors gives them in order.
+        const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (bandPairFloats<Stride> (line + Stride * i, gain)),
+                                               bandPairFloats<Stride> (line + Stride * (i + 4), gain), 1);
+        const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (bandPairFloats<Stride> (line + Stride * (i + 2), gain)),
+                                               bandPairFloats<Stride> (line + Stride * (i + 6), gain), 1);
+        const __m256 vx = _mm256_mul_ps (go, _mm256_max_ps (lo, _mm256_min_ps (hi, _mm256_mul_ps (x, gi))));
+        const __m256 vy = _mm256_mul_ps (go, _mm256_max_ps (lo, _mm256_min_ps (hi, _mm256_mul_ps (y, gi))));
+        _mm256_storeu_ps (sum + i, _mm256_hadd_ps (vx, vy));
     }
     clampAndSumBandLineFrom<Stride> (i, line, gainA, gainB, clip, n);
 }
@@ -649,11 +647,12 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
 
 /** One section of runBandHalvesScaled's form: the new state w from the
     input v and the states, then v the section's output; the newer state
-    becomes the older and w the newer. */
-__attribute__ ((always_inline)) inline void scaledSection (BandQuad& v, BandQuad a1, BandQuad a2, BandQuad b1, BandQuad& newer,
-                                                           BandQuad& older) noexcept
+    becomes the older and w the newer. V: four lanes, or the two of one half
+    (the same operations on each lane). */
+template <class V>
+__attribute__ ((always_inline)) inline void scaledSection (V& v, const V& a1, const V& a2, const V& b1, V& newer, V& older) noexcept
 {
-    const BandQuad w = (v - a2 * older) - a1 * newer;
+    const V w = (v - a2 * older) - a1 * newer;
     v = w + (b1 * newer + older);
     older = newer;
     newer = w;
@@ -765,32 +764,40 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
         tiny[0] = -tiny[0], tiny[1] = -tiny[1];
 
     // Steps where only one half has a sample, `from` to `to`: the first half
-    // (the steps before lag) or the last (from n on); the other half keeps
-    // its states.
+    // (the steps before lag) or the last (from n on), in the two lanes of
+    // that half alone; the other half keeps its states.
     auto partialSteps = [&] (int from, int to, bool firstHalf) __attribute__ ((always_inline)) {
+        if (from >= to)
+            return;
+        const int lane = firstHalf ? 0 : 2;
+        auto pair = [lane] (const BandQuad& q) __attribute__ ((always_inline)) { return BandPair { q[lane], q[lane + 1] }; };
+        BandPair p1[half], p2[half], pa1[half], pa2[half], pb1[half];
+        for (int k = 0; k < half; ++k)
+        {
+            p1[k] = pair (s1[k]);
+            p2[k] = pair (s2[k]);
+            pa1[k] = pair (a1[k]);
+            pa2[k] = pair (a2[k]);
+            pb1[k] = pair (b1[k]);
+        }
+        // In: lanes 0 and 1 of record i (first half) or 2 and 3; out: the
+        // first half's result to record i + lag, the output over the input.
+        double* const into = rec + (firstHalf ? 4 * lag + 2 : 2);
         for (int i = from; i < to; ++i)
         {
-            double* const r = rec + 4 * i;
-            BandQuad v = firstHalf ? BandQuad { r[0], r[1], 0.0, 0.0 } : BandQuad { 0.0, 0.0, r[2], r[3] };
+            BandPair v;
+            __builtin_memcpy (&v, rec + 4 * i + lane, sizeof v);
 #pragma GCC unroll 4
             for (int k = 0; k < half; ++k)
-            {
-                BandQuad newer = s1[k], older = s2[k];
-                scaledSection (v, a1[k], a2[k], b1[k], newer, older);
-                // Lanes 0 and 1 from the first vector, 2 and 3 from the second.
-                s1[k] = firstHalf ? __builtin_shufflevector (newer, s1[k], 0, 1, 6, 7) : __builtin_shufflevector (s1[k], newer, 0, 1, 6, 7);
-                s2[k] = firstHalf ? __builtin_shufflevector (older, s2[k], 0, 1, 6, 7) : __builtin_shufflevector (s2[k], older, 0, 1, 6, 7);
-            }
-            if (firstHalf)
-            {
-                r[4 * lag + 2] = v[0];
-                r[4 * lag + 3] = v[1];
-            }
-            else
-            {
-                r[2] = v[2];
-                r[3] = v[3];
-            }
+                scaledSection (v, pa1[k], pa2[k], pb1[k], p1[k], p2[k]);
+            __builtin_memcpy (into + 4 * i, &v, sizeof v);
+        }
+        for (int k = 0; k < half; ++k)
+        {
+            s1[k][lane] = p1[k][0];
+            s1[k][lane + 1] = p1[k][1];
+            s2[k][lane] = p2[k][0];
+            s2[k][lane + 1] = p2[k][1];
         }
     };
     // The steps before the first full one run the first half only, those

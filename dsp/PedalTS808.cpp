@@ -5,6 +5,7 @@
 #include "QNCpuFeatures.h"
 
 #include <algorithm>
+#include <immintrin.h>
 
 namespace
 {
@@ -73,13 +74,7 @@ __attribute__ ((target ("fma"))) void runShelfThenLowPass (RBJBiquad& shelf, con
         const int m = std::min (chunk, n - done);
         int i = 0;
         for (; i + 4 <= m; i += 4)
-        {
-            typedef float Floats __attribute__ ((vector_size (16)));
-            Floats f;
-            __builtin_memcpy (&f, xs + i, sizeof f);
-            const ToneQuad d = __builtin_convertvector (f, ToneQuad);
-            __builtin_memcpy (in + i + 2, &d, sizeof d);
-        }
+            _mm256_storeu_pd (in + i + 2, _mm256_cvtps_pd (_mm_loadu_ps (xs + i)));
         for (; i < m; ++i)
             in[i + 2] = (double) xs[i];
         for (int k = m; k < m + 4; ++k)
