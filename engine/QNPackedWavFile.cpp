@@ -51,17 +51,11 @@ int64_t readFully (int fd, void* dest, int64_t bytes, int64_t position)
 //==============================================================================
 bool QNPackedWavFile::checkHeader (std::shared_ptr<QNDBFile> packedFile, int64_t headerOffset, int64_t cueOffset)
 {
-    return check (std::move (packedFile), headerOffset, cueOffset, true) == HeaderCheck::passed;
+    return checkHeader (std::move (packedFile), headerOffset, cueOffset, true) == HeaderCheck::passed;
 }
 
-QNPackedWavFile::HeaderCheck QNPackedWavFile::checkHeaderInMemory (std::shared_ptr<QNDBFile> packedFile,
-                                                                   int64_t headerOffset, int64_t cueOffset)
-{
-    return check (std::move (packedFile), headerOffset, cueOffset, false);
-}
-
-QNPackedWavFile::HeaderCheck QNPackedWavFile::check (std::shared_ptr<QNDBFile> packedFile, int64_t headerOffset,
-                                                     int64_t cueOffset, bool waitForDisk)
+QNPackedWavFile::HeaderCheck QNPackedWavFile::checkHeader (std::shared_ptr<QNDBFile> packedFile, int64_t headerOffset,
+                                                           int64_t cueOffset, bool waitForDisk)
 {
     constexpr auto failed = HeaderCheck::failed;
     valid = false;

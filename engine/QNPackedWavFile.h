@@ -48,18 +48,18 @@ public:
         counted open and released again whatever the outcome. */
     bool checkHeader (std::shared_ptr<QNDBFile> file, int64_t headerOffset, int64_t cueOffset);
 
-    /** How checkHeaderInMemory went. */
+    /** How a header check went. */
     enum class HeaderCheck
     {
         passed,
         failed,
-        /** The system holds the header's bytes nowhere in memory: nothing was checked, and
-            checkHeader (which waits for the disk) is still to be asked. */
+        /** The system holds the header's bytes nowhere in memory: nothing was checked, and a
+            check that waits for the disk is still to be asked. */
         notInMemory
     };
-    /** checkHeader without waiting for the disk: the header is read only when the system has its
-        bytes in memory already. */
-    HeaderCheck checkHeaderInMemory (std::shared_ptr<QNDBFile> file, int64_t headerOffset, int64_t cueOffset);
+    /** checkHeader, waiting for the disk or not: without waitForDisk the header is read only
+        when the system has its bytes in memory already (notInMemory otherwise). */
+    HeaderCheck checkHeader (std::shared_ptr<QNDBFile> file, int64_t headerOffset, int64_t cueOffset, bool waitForDisk);
 
     /** Reads up to count frames from frame position into out (count x channels
         floats, interleaved) and returns the position from which the next read
@@ -116,7 +116,6 @@ public:
     static constexpr float sampleRate = 44100.0f;
 
 private:
-    HeaderCheck check (std::shared_ptr<QNDBFile> file, int64_t headerOffset, int64_t cueOffset, bool waitForDisk);
     /** Reads and converts n frames from sample frame pos into out; returns the frames read. With
         following, the last chunk also converts the two frames after them into it when the file
         gives them whole (sets *followingRead). */

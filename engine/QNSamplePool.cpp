@@ -661,10 +661,7 @@ QNPackedWavFile::HeaderCheck QNSamplePool::checkSample (ListedSample& l, const s
 {
     auto& sample = *l.sample;
     auto& info = sample.info;
-    const auto check = waitForDisk ? (sample.file.checkHeader (l.record, l.headerOffset, info.cueOffset)
-                                          ? QNPackedWavFile::HeaderCheck::passed
-                                          : QNPackedWavFile::HeaderCheck::failed)
-                                   : sample.file.checkHeaderInMemory (l.record, l.headerOffset, info.cueOffset);
+    const auto check = sample.file.checkHeader (l.record, l.headerOffset, info.cueOffset, waitForDisk);
     if (check == QNPackedWavFile::HeaderCheck::notInMemory)
         return check;
     if (check == QNPackedWavFile::HeaderCheck::failed)

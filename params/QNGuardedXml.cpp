@@ -15,9 +15,6 @@ namespace guardedxml
 {
 constexpr size_t megabyte = 1024 * 1024;
 
-/** Bytes of an attribute value read one at a time before memchr takes over. */
-constexpr size_t shortValue = 16;
-
 // Any other byte where a name should be makes JUCE's parser skip ahead on
 // its own terms, so such a tag is refused instead.
 
@@ -355,26 +352,13 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
                 if (p >= size || (text[p] != '"' && text[p] != '\''))
                     return "an attribute value without quotes" + at (p);
 
-                // Most values are a few characters: their end and any "&" in them are looked for
-                // here, byte by byte, and only a longer value goes to memchr.
-                const uint8_t quoteByte = text[p];
-                const size_t nearEnd = std::min (size, p + 1 + shortValue);
-                size_t close = p + 1;
                 bool plain = true;
+                const auto* quote = QNXmlBytes::findValueEnd (text + p + 1, text + size, text[p], plain);
 
-                for (; close < nearEnd && text[close] != quoteByte; ++close)
-                    plain &= text[close] != '&';
+                if (quote == nullptr)
+                    return "an unterminated attribute value" + at (p);
 
-                if (close == nearEnd)
-                {
-                    const auto* quote = static_cast<const uint8_t*> (std::memchr (text + close, quoteByte, size - close));
-
-                    if (quote == nullptr)
-                        return "an unterminated attribute value" + at (p);
-
-                    close = (size_t) (quote - text);
-                    plain = false;
-                }
+                const auto close = (size_t) (quote - text);
 
                 if (const size_t bad = plain ? close : findBadReference (text, p + 1, close); bad < close)
                     return "a malformed character or entity reference" + at (bad);

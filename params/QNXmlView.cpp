@@ -3,9 +3,7 @@
 #include "QNGuardedXml.h"
 #include "QNXmlBytes.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -13,8 +11,6 @@
 
 namespace
 {
-/** Bytes of an attribute value read one at a time before memchr takes over. */
-constexpr ptrdiff_t shortValue = 16;
 
 char lower (char c) noexcept
 {
@@ -400,20 +396,10 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
                 return fail();
             const char quote = *p++;
             const auto valueStart = (juce::uint32) values.size();
-            // Most values are a few characters: their end and any reference in them are looked for
-            // here, byte by byte, and only a longer value goes to memchr.
-            const char* close = p;
-            const char* const nearEnd = p + std::min<ptrdiff_t> (shortValue, end - p);
             bool plain = true;
-            for (; close < nearEnd && *close != quote; ++close)
-                plain &= *close != '&';
-            if (close == nearEnd)
-            {
-                close = static_cast<const char*> (std::memchr (close, quote, (size_t) (end - close)));
-                if (close == nullptr)
-                    return fail();
-                plain = false;
-            }
+            const char* const close = QNXmlBytes::findValueEnd (p, end, quote, plain);
+            if (close == nullptr)
+                return fail();
             if (plain)
             {
                 values.append (p, (size_t) (close - p));

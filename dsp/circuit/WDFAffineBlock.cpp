@@ -3,6 +3,7 @@
 #include "QNCpuFeatures.h"
 
 #include <immintrin.h>
+#include <type_traits>
 
 bool WDFAffineBlock::available() noexcept
 {
@@ -49,6 +50,23 @@ struct LoadedMaps
         __builtin_memcpy (&off, m.offset, sizeof off);
         __builtin_memcpy (&in, m.input, sizeof in);
     }
+
+    __attribute__ ((always_inline)) Lanes step (const Lanes& x, double u) const noexcept { return stepLanes<S> (c, off, in, x, u); }
+
+    __attribute__ ((always_inline)) static Lanes load (const double* p) noexcept
+    {
+        Lanes v;
+        __builtin_memcpy (&v, p, sizeof v);
+        return v;
+    }
+
+    __attribute__ ((always_inline)) static void store (double* p, const Lanes& v) noexcept { __builtin_memcpy (p, &v, sizeof v); }
+
+    template <int L>
+    __attribute__ ((always_inline)) static double lane (const Lanes& x) noexcept
+    {
+        return x[L];
+    }
 };
 
 /** A vector of eight lanes as AVX2 carries it: two halves of four, of which
@@ -61,20 +79,6 @@ struct Halves
     Half lo, hi;
 };
 
-__attribute__ ((always_inline)) inline Halves halvesOf (const double* p) noexcept
-{
-    Halves h;
-    __builtin_memcpy (&h.lo, p, sizeof h.lo);
-    __builtin_memcpy (&h.hi, p + 4, sizeof h.hi);
-    return h;
-}
-
-__attribute__ ((always_inline)) inline void store (double* p, const Halves& h) noexcept
-{
-    __builtin_memcpy (p, &h.lo, sizeof h.lo);
-    __builtin_memcpy (p + 4, &h.hi, sizeof h.hi);
-}
-
 template <int S>
 struct LoadedHalves
 {
@@ -84,9 +88,29 @@ struct LoadedHalves
     __attribute__ ((always_inline)) explicit LoadedHalves (const WDFAffineBlock& m) noexcept
     {
         for (int j = 0; j < S; ++j)
-            c[j] = halvesOf (m.column[j]);
-        off = halvesOf (m.offset);
-        in = halvesOf (m.input);
+            c[j] = load (m.column[j]);
+        off = load (m.offset);
+        in = load (m.input);
+    }
+
+    __attribute__ ((always_inline)) static Halves load (const double* p) noexcept
+    {
+        Halves h;
+        __builtin_memcpy (&h.lo, p, sizeof h.lo);
+        __builtin_memcpy (&h.hi, p + 4, sizeof h.hi);
+        return h;
+    }
+
+    __attribute__ ((always_inline)) static void store (double* p, const Halves& h) noexcept
+    {
+        __builtin_memcpy (p, &h.lo, sizeof h.lo);
+        __builtin_memcpy (p + 4, &h.hi, sizeof h.hi);
+    }
+
+    template <int L>
+    __attribute__ ((always_inline)) static double lane (const Halves& x) noexcept
+    {
+        return L < 4 ? x.lo[L & 3] : x.hi[L & 3];
     }
 
     /** stepLanes() over the halves: the same products and sums, lane by lane. */
@@ -120,69 +144,42 @@ struct LoadedHalves
     }
 };
 
-/** Lane S of a vector of halves. */
-template <int S>
-__attribute__ ((always_inline)) inline double laneOf (const Halves& x) noexcept
-{
-    return S < 4 ? x.lo[S & 3] : x.hi[S & 3];
-}
+/** A network's maps as the instruction set carries them: eight lanes in one
+    vector (AVX-512) or in two halves (AVX2). Each gives load, store, step
+    and lane. */
+template <int S, bool wide>
+using MapsOf = std::conditional_t<wide, LoadedMaps<S>, LoadedHalves<S>>;
 
 template <int S1, int S2, bool wide>
 __attribute__ ((always_inline)) inline void runCascadeStates (WDFAffineBlock::Part& first, WDFAffineBlock::Part& second, double r,
                                                               double& hx1, double& hy1, float* io, int n) noexcept
 {
+    using M1 = MapsOf<S1, wide>;
+    using M2 = MapsOf<S2, wide>;
     double u1 = first.input, u2 = second.input, px = hx1, py = hy1;
     const float offset1 = first.offset, offset2 = second.offset;
-    if constexpr (wide)
+    const M1 m1 (*first.maps);
+    const M2 m2 (*second.maps);
+    auto x1 = M1::load (first.x);
+    auto x2 = M2::load (second.x);
+    auto last1 = x1, last2 = x2;
+    for (int i = 0; i < n; ++i)
     {
-        const LoadedMaps<S1> m1 (*first.maps);
-        const LoadedMaps<S2> m2 (*second.maps);
-        Lanes x1, x2;
-        __builtin_memcpy (&x1, first.x, sizeof x1);
-        __builtin_memcpy (&x2, second.x, sizeof x2);
-        Lanes last1 = x1, last2 = x2;
-        for (int i = 0; i < n; ++i)
-        {
-            u1 = (double) (io[i] - offset1);
-            last1 = x1;
-            x1 = stepLanes<S1> (m1.c, m1.off, m1.in, x1, u1);
-            u2 = (double) ((float) x1[S1] - offset2);
-            last2 = x2;
-            x2 = stepLanes<S2> (m2.c, m2.off, m2.in, x2, u2);
-            const double h = (double) (float) x2[S2];
-            py = h - px + r * py;
-            px = h;
-            io[i] = (float) py;
-        }
-        __builtin_memcpy (first.x, &x1, sizeof x1);
-        __builtin_memcpy (first.before, &last1, sizeof last1);
-        __builtin_memcpy (second.x, &x2, sizeof x2);
-        __builtin_memcpy (second.before, &last2, sizeof last2);
+        u1 = (double) (io[i] - offset1);
+        last1 = x1;
+        x1 = m1.step (x1, u1);
+        u2 = (double) ((float) M1::template lane<S1> (x1) - offset2);
+        last2 = x2;
+        x2 = m2.step (x2, u2);
+        const double h = (double) (float) M2::template lane<S2> (x2);
+        py = h - px + r * py;
+        px = h;
+        io[i] = (float) py;
     }
-    else
-    {
-        const LoadedHalves<S1> m1 (*first.maps);
-        const LoadedHalves<S2> m2 (*second.maps);
-        Halves x1 = halvesOf (first.x), x2 = halvesOf (second.x);
-        Halves last1 = x1, last2 = x2;
-        for (int i = 0; i < n; ++i)
-        {
-            u1 = (double) (io[i] - offset1);
-            last1 = x1;
-            x1 = m1.step (x1, u1);
-            u2 = (double) ((float) laneOf<S1> (x1) - offset2);
-            last2 = x2;
-            x2 = m2.step (x2, u2);
-            const double h = (double) (float) laneOf<S2> (x2);
-            py = h - px + r * py;
-            px = h;
-            io[i] = (float) py;
-        }
-        store (first.x, x1);
-        store (first.before, last1);
-        store (second.x, x2);
-        store (second.before, last2);
-    }
+    M1::store (first.x, x1);
+    M1::store (first.before, last1);
+    M2::store (second.x, x2);
+    M2::store (second.before, last2);
     first.input = u1;
     second.input = u2;
     hx1 = px;
@@ -193,35 +190,18 @@ template <int S, bool wide>
 __attribute__ ((always_inline)) inline void runStates (const WDFAffineBlock& m, double* xs, double* before, const double* u,
                                                        float* out, int n) noexcept
 {
-    if constexpr (wide)
+    using M = MapsOf<S, wide>;
+    const M maps (m);
+    auto x = M::load (xs);
+    auto last = x;
+    for (int i = 0; i < n; ++i)
     {
-        const LoadedMaps<S> maps (m);
-        Lanes x;
-        __builtin_memcpy (&x, xs, sizeof x);
-        Lanes last = x;
-        for (int i = 0; i < n; ++i)
-        {
-            last = x;
-            x = stepLanes<S> (maps.c, maps.off, maps.in, x, u[i]);
-            out[i] = (float) x[S];
-        }
-        __builtin_memcpy (xs, &x, sizeof x);
-        __builtin_memcpy (before, &last, sizeof last);
+        last = x;
+        x = maps.step (x, u[i]);
+        out[i] = (float) M::template lane<S> (x);
     }
-    else
-    {
-        const LoadedHalves<S> maps (m);
-        Halves x = halvesOf (xs);
-        Halves last = x;
-        for (int i = 0; i < n; ++i)
-        {
-            last = x;
-            x = maps.step (x, u[i]);
-            out[i] = (float) laneOf<S> (x);
-        }
-        store (xs, x);
-        store (before, last);
-    }
+    M::store (xs, x);
+    M::store (before, last);
 }
 
 /** The forms the circuits here use: a tone stack of five states into a master network of two. */

@@ -97,7 +97,7 @@ TEST_F (PackedSampleFile, HeaderCheckRejectsDamagedHeadersAndReleasesTheFile)
         // The check that does not wait for the disk judges alike once the header was read (where
         // the system can tell what it holds in memory).
         QNPackedWavFile inMemory;
-        const auto check = inMemory.checkHeaderInMemory (file, 0, c.cueOffset);
+        const auto check = inMemory.checkHeader (file, 0, c.cueOffset, false);
         if (check != QNPackedWavFile::HeaderCheck::notInMemory)
         {
             EXPECT_EQ (check == QNPackedWavFile::HeaderCheck::passed, c.passes) << c.what;
