@@ -32,8 +32,8 @@
 #include "support/DisplayBenchMain.h"
 #include "support/EditorBenchWindow.h"
 #include "support/PageBench.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

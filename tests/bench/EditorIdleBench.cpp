@@ -35,7 +35,7 @@
 #include "support/EditorMaker.h"
 #include "support/PresetTrees.h"
 #include "circuit/QNTriodeTableCache.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

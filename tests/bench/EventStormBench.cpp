@@ -9,8 +9,8 @@
 #include "ORVODatabaseGenerator.h"
 #include "PluginProcessor.h"
 #include "support/BenchRoot.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 
 #include <cstdlib>
 

@@ -24,8 +24,8 @@
 #include "support/BenchHelpers.h"
 #include "support/BenchRoot.h"
 #include "support/PresetTrees.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 
 #include <cstdlib>
 #include <fcntl.h>

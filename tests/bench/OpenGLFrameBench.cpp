@@ -39,7 +39,7 @@
 #include "QNFXPanelV2.h"
 #include "QNImageControl.h"
 #include "support/DisplayBenchMain.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <BinaryDataCommon.h>
 

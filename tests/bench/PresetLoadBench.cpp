@@ -14,8 +14,8 @@
 #include "QNProperty.h"
 #include "support/BenchHelpers.h"
 #include "support/BenchRoot.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 
 #include <cstdlib>
 

@@ -18,7 +18,7 @@
 #include "PresetComponent.h"
 #include "QNPresetManager.h"
 #include "support/PresetTrees.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 namespace
 {

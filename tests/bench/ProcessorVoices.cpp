@@ -28,8 +28,8 @@
 #include "support/BenchDatabase.h"
 #include "support/BenchHelpers.h"
 #include "support/BenchRoot.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 #include "support/ThreadCpuTime.h"
 
 #include <algorithm>

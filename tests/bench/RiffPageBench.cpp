@@ -33,7 +33,7 @@
 #include "support/PresetTrees.h"
 #include "support/DisplayBenchMain.h"
 #include "support/EditorBenchWindow.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

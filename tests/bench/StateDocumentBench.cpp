@@ -13,8 +13,8 @@
 #include "QNStateChunk.h"
 #include "support/BenchHelpers.h"
 #include "support/BenchRoot.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 
 #include <array>
 #include <cstdlib>

@@ -17,8 +17,8 @@
 
 #include "support/BenchHelpers.h"
 #include "support/BenchRoot.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 #include "unit/TabTestWriters.h"
 
 #include "LocalAppInfo.h"

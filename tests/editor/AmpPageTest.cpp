@@ -8,7 +8,7 @@
 #include "QNGParameterRowNames.h"
 #include "support/ProcessorTest.h"
 #include "support/HostGestureLog.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "QNAutomationWindowV1.h"
 #include "QNSliderH.h"
 #include "support/ProcessorTest.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "QNParam.h"
 #include "support/HostAudioThread.h"
 #include "support/PresetTrees.h"
-#include "support/SettingsInstall.h"
+#include "SettingsInstall.h"
 #include "support/SineInstall.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

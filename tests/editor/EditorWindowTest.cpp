@@ -7,7 +7,7 @@
 #include "QNParam.h"
 #include "QNGParameterRowNames.h"
 #include "support/ProcessorTest.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "QNFxModuleV1.h"
 #include "QNImageControl.h"
 #include "support/FrameBufferPixels.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/TestClock.h"
 #include "ui/UiTestSupport.h"
 

@@ -22,8 +22,8 @@
 #include "QNTransparentComponent.h"
 #include "support/EffectsPageRig.h"
 #include "support/HostGestureLog.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "SamplesComponent.h"
 #include "TreeItemComponent.h"
 #include "support/PresetTreeTest.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

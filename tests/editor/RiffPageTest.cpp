@@ -13,7 +13,7 @@
 #include "QNRiffViewerV2.h"
 #include "QNRiffer.h"
 #include "support/OneNoteMidi.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "RowTextSlider.h"
 #include "SamplesComponent.h"
 #include "support/MouseEvents.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 #include "unit/SampleDBFixture.h"
 

@@ -9,7 +9,7 @@
 #include "QNSamplePool.h"
 #include "QNSettingsPanelV1.h"
 #include "support/ProcessorTest.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -25,7 +25,7 @@
 #include "engine/QNSequencer.h"
 #include "params/QNAppInfo.h"
 #include "support/ProcessorTest.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -27,7 +27,7 @@
 #include "support/ProcessorTest.h"
 #include "support/TabSongParts.h"
 #include "support/RecordingCanvas.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "host/HostInstall.h"
 #include "support/ToneAmplitude.h"
 #include "host/HostRunner.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <cmath>
 

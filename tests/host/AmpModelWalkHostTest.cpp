@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/AmpModelStates.h"
+#include "AmpModelStates.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 
@@ -61,7 +61,7 @@ TEST (AmpModelWalkHost, EverySwitchCrossfadesWithoutAClick)
     juce::StringArray states;
     for (int m = 0; m < ModelWalk::models.size(); ++m)
     {
-        const auto file = AmpModelStates::state (m);
+        const auto file = AmpModelStates::state (HostRunner::built(), m);
         ASSERT_TRUE (file.existsAsFile());
         states.add (file.getFullPathName());
     }
@@ -127,7 +127,7 @@ TEST (AmpModelWalkHost, EveryModelStartsInSilence)
             out.deleteFile();
             const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", out.getFullPathName(), "--rate",
                                               juce::String (rate), "--block", "512", "--seconds", "0.3", "--wait", "120",
-                                              "--state-in", AmpModelStates::state (m).getFullPathName() });
+                                              "--state-in", AmpModelStates::state (HostRunner::built(), m).getFullPathName() });
             ASSERT_EQ (r.exitCode, 0) << r.output;
             auto reader = HostRunner::openWav (out);
             ASSERT_NE (reader, nullptr);

@@ -6,9 +6,9 @@
 #include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/CycleCount.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -7,7 +7,7 @@
 #include "QNStateChunk.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>

@@ -2,8 +2,10 @@
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
-#include "support/LegatoLevels.h"
-#include "support/HostParamArg.h"
+#include "LegatoLevels.h"
+#include "LegatoMove.h"
+#include "HostParamArg.h"
+#include "ORVOSoundFigures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,25 +104,7 @@ double articulationPitch (const std::vector<float>& x, double from, double to, d
         for (auto& v : y)
             v = state += k * (v - state);
     }
-    auto r = [&] (int lag)
-    {
-        double c = 0.0, e0 = 0.0, e1 = 0.0;
-        for (size_t i = 0; i < length; ++i)
-        {
-            c += y[i] * y[i + (size_t) lag];
-            e0 += y[i] * y[i];
-            e1 += y[i + (size_t) lag] * y[i + (size_t) lag];
-        }
-        return c / std::sqrt (e0 * e1 + 1.0e-20);
-    };
-    int best = minLag;
-    double bestValue = -2.0;
-    for (int lag = minLag; lag <= maxLag; ++lag)
-        if (const double v = r (lag); v > bestValue)
-            bestValue = v, best = lag;
-    const double p = r (best - 1), q = r (best + 1);
-    const double shift = 0.5 * (p - q) / (p - 2.0 * bestValue + q);
-    return articulationRate / ((double) best + shift);
+    return articulationRate / ORVOSoundFigures::period (y.data(), length, minLag, maxLag).lag;
 }
 
 double articulationNoteHz (int note)
@@ -322,35 +306,32 @@ TEST (ArticulationHost, HammerOnsAndPullOffsJoinTheRingingNoteAtEverySpacing)
 
     // Velocity 100 throughout: the open E picked 0.5 s in and key 66 (a hammer-on to fret 2), or
     // F# picked and key 64 (a pull-off to the open string), the move the given time after the pick.
-    for (const bool hammer : { true, false })
-        for (const double spacing : { 0.1, 0.3, 0.5, 1.0 })
-        {
-            const int first = hammer ? 64 : 66, second = hammer ? 66 : 64;
-            const int move = 960 + (int) std::lround (spacing * 1920.0);
-            const auto midi = HostInstall::midiFile ("legato-spacing.mid", { { 960, 0x90, first, 100 }, { move, 0x90, second, 100 },
-                                                                             { move + 40, 0x80, first, 0 }, { move + 960, 0x80, second, 0 } });
-            const double at = 0.5 + spacing;
-            const auto x = articulationRenderAt (midi, rate, at + 0.4, { "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
-            const auto what = juce::String (hammer ? "hammer-on " : "pull-off ") + juce::String (spacing, 1) + " s after the pick";
-            ASSERT_FALSE (x.empty()) << what;
+    for (const auto& move : LegatoMove::everySpacing())
+    {
+        const bool hammer = move.hammer;
+        const auto midi = HostInstall::midiFile ("legato-spacing.mid", move.events());
+        const double at = move.at();
+        const auto x = articulationRenderAt (midi, rate, at + 0.4, { "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
+        const auto what = juce::String (hammer ? "hammer-on " : "pull-off ") + juce::String (move.spacing, 1) + " s after the pick";
+        ASSERT_FALSE (x.empty()) << what;
 
-            // The level around the move (tests/support/LegatoLevels.h): the level change is the
-            // sustained note's, without the hammer-on's tap (judged by its peak under the pick
-            // below); the dip is a fall under the continued note's own decay since the pick.
-            const auto m = LegatoLevels::measure (x, rate, at, 0.5);
-            const double under = peakDb (x, 0.5, at) - peakDb (x, at, at + 0.4);
-            std::printf ("%s: %.1f dB under the pick, level change %+.1f dB, deepest dip %+.1f dB under the decay of %.0f dB/s\n",
-                         what.toRawUTF8(), under, m.most - m.before, m.dip, -m.decay);
-            EXPECT_LE (m.most - m.before, 3.0) << what;
-            EXPECT_GE (m.dip, -2.0) << what;
-            // A hammer-on's tap keeps its own level under the pick, however far the string has
-            // decayed.
-            if (hammer)
-            {
-                EXPECT_GE (under, 3.0) << what;
-                EXPECT_LE (under, 10.0) << what;
-            }
+        // The level around the move (LegatoLevels.h): the level change is the
+        // sustained note's, without the hammer-on's tap (judged by its peak under the pick
+        // below); the dip is a fall under the continued note's own decay since the pick.
+        const auto m = LegatoLevels::measure (x, rate, at, 0.5);
+        const double under = peakDb (x, 0.5, at) - peakDb (x, at, at + 0.4);
+        std::printf ("%s: %.1f dB under the pick, level change %+.1f dB, deepest dip %+.1f dB under the decay of %.0f dB/s\n",
+                     what.toRawUTF8(), under, m.most - m.before, m.dip, -m.decay);
+        EXPECT_LE (m.most - m.before, 3.0) << what;
+        EXPECT_GE (m.dip, -2.0) << what;
+        // A hammer-on's tap keeps its own level under the pick, however far the string has
+        // decayed.
+        if (hammer)
+        {
+            EXPECT_GE (under, 3.0) << what;
+            EXPECT_LE (under, 10.0) << what;
         }
+    }
 }
 
 TEST (ArticulationHost, ANoteAtTheVeryStartOfARenderSoundsAsItDoesHalfASecondIn)

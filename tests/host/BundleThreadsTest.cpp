@@ -3,7 +3,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "QNSystemFolders.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 // The bundle renders a strum pattern, the default riff, the controllers the
 // default map routes and host automation, as a real-time host would, with the

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/ChildRunner.h"
+#include "ChildRunner.h"
 
 #include <csignal>
 #include <fstream>

@@ -7,8 +7,8 @@
 #include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
-#include "support/TempRoot.h"
-#include "support/HostParamArg.h"
+#include "TempRoot.h"
+#include "HostParamArg.h"
 
 #include <set>
 

@@ -13,8 +13,8 @@
 #include "host/HostRunner.h"
 #include "QNProperty.h"
 #include "support/CycleCount.h"
-#include "support/TempRoot.h"
-#include "support/HostParamArg.h"
+#include "TempRoot.h"
+#include "HostParamArg.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -6,7 +6,7 @@
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

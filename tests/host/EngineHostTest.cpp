@@ -4,7 +4,7 @@
 #include "support/ToneAmplitude.h"
 #include "host/HostRunner.h"
 #include "support/SineFrequency.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <cmath>
 

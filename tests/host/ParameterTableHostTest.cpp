@@ -5,8 +5,8 @@
 #include "QNStateChunk.h"
 #include "host/HostRunner.h"
 #include "host/HostedBundle.h"
-#include "support/TempRoot.h"
-#include "support/HostParamArg.h"
+#include "TempRoot.h"
+#include "HostParamArg.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "host/HostRunner.h"
-#include "support/TempRoot.h"
-#include "support/HostParamArg.h"
+#include "TempRoot.h"
+#include "HostParamArg.h"
 
 TEST (PluginShell, HostSeesNameVendorCategoryAndTwoStereoBusesItActivates)
 {

@@ -2,7 +2,7 @@
 
 #include "host/EditorSession.h"
 #include "host/HostRunner.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <map>
 

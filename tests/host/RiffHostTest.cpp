@@ -3,7 +3,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "host/ToneTiming.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/SineFrequency.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/CycleCount.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <cmath>
 

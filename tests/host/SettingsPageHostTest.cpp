@@ -10,7 +10,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "QNProperty.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <vector>
 

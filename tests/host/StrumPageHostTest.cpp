@@ -6,10 +6,10 @@
 #include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/CycleCount.h"
 #include "QNSystemFolders.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <tuple>
 

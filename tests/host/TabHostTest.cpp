@@ -7,7 +7,7 @@
 #include "unit/TabTestWriters.h"
 
 #include "QNStateChunk.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <cmath>
 

@@ -7,10 +7,10 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "host/ToneTiming.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/CycleCount.h"
 #include "unit/TabTestWriters.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <cmath>
 

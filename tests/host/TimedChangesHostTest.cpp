@@ -5,7 +5,7 @@
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
-#include "support/HostParamArg.h"
+#include "HostParamArg.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "QNNullAudioDevice.h"
 
 #include "support/MessagePump.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/TestClock.h"
 #include "params/QNProperty.h"
 

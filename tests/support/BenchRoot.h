@@ -2,8 +2,8 @@
 
 #include "LocalAppInfo.h"
 #include "support/BenchHelpers.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 
 #include <functional>
 

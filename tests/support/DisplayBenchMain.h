@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HeadlessDisplay.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -10,8 +10,8 @@
 #include "QNReverbUIV2.h"
 #include "QNGParameterRowNames.h"
 #include "QNProperty.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

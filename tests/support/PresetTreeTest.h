@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/PresetTrees.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "LocalParameters.h"
 #include "PluginProcessor.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ORVODatabaseGenerator.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 
 #include <initializer_list>
 #include <vector>

@@ -5,7 +5,7 @@
 #if ORVO_TEST_HEADLESS_DISPLAY
  #include "HeadlessDisplay.h"
 #endif
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/TestDisplay.h"
 #include "support/ThreadCheckDrivers.h"
 

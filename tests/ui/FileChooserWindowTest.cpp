@@ -1,6 +1,6 @@
 #include "QNFileChooserWindow.h"
 #include "UiTestSupport.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

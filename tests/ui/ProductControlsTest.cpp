@@ -14,9 +14,9 @@
 #include "QNKnob.h"
 #include "QNPeakMeterV1.h"
 #include "QNTextSlider.h"
-#include "support/SettingsInstall.h"
+#include "SettingsInstall.h"
 #include "support/SineInstall.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

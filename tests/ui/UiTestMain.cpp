@@ -4,7 +4,7 @@
 #include "HeadlessDisplay.h"
 #include "support/EditorMaker.h"
 #include "support/ProcessorTime.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/TestDisplay.h"
 #include "support/ThreadCheckDrivers.h"
 

@@ -16,7 +16,7 @@
 #include "circuit/DualRectifierCh2.h"
 #include "circuit/DualRectifierCh3.h"
 #include "support/StoredAmpModel.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/ToneAmplitude.h"
 #include "ORVOSoundFigures.h"
 

@@ -13,7 +13,7 @@
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
 #include "QNZuvazaAmpModule.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "QNRoomEffect.h"
 #include "QNSystemFolders.h"
 #include "QNZuvazaAmpModule.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "LocalAppInfo.h"
 #include "QNSystemFolders.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 TEST (AppInfo, NamesOfTheProductAndItsDatabases)
 {

@@ -5,7 +5,7 @@
 #include "QNGPresetReader.h"
 #include "QNParam.h"
 #include "support/RowValues.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

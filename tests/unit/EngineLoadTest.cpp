@@ -6,8 +6,8 @@
 #include "QNDSHelper.h"
 #include "QNProperty.h"
 #include "QNSamplePool.h"
-#include "support/TempRoot.h"
-#include "support/SettingsInstall.h"
+#include "TempRoot.h"
+#include "SettingsInstall.h"
 
 #include <atomic>
 #include <thread>

@@ -9,7 +9,7 @@
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
 #include "QNSamplePool.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <cmath>
 #include <vector>

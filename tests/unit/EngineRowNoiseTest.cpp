@@ -3,7 +3,7 @@
 #include "PluginProcessor.h"
 #include "QNCtrlMsg.h"
 #include "QNStateChunk.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 namespace
 {

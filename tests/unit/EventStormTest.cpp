@@ -3,8 +3,8 @@
 #include "ORVODatabaseGenerator.h"
 #include "PluginProcessor.h"
 #include "QNProperty.h"
-#include "support/TempRoot.h"
-#include "support/SettingsInstall.h"
+#include "TempRoot.h"
+#include "SettingsInstall.h"
 
 namespace
 {

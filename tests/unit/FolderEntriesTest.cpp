@@ -1,5 +1,5 @@
 #include "QNFolderEntries.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

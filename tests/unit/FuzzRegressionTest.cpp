@@ -3,7 +3,7 @@
 #include "fuzz/FuzzEntryPoints.h"
 #include "fuzz/FuzzFileReaders.h"
 #include "fuzz/FuzzStateDocument.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <cstdlib>
 

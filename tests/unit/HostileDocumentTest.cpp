@@ -14,7 +14,7 @@
 #include "QNTabLoader.h"
 #include "QNXmlView.h"
 #include "support/StderrCapture.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/RepeatedText.h"
 #include "support/RiffImport.h"
 

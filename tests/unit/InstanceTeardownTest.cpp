@@ -5,9 +5,9 @@
 #include "QNDSHelper.h"
 #include "QNProperty.h"
 #include "QNSamplePool.h"
-#include "support/SettingsInstall.h"
+#include "SettingsInstall.h"
 #include "support/SineInstall.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 // Instances that play, load and go in any order leave nothing of theirs in
 // the process-wide pool once the last one is gone.

@@ -4,8 +4,8 @@
 #include "PluginProcessor.h"
 #include "QNProperty.h"
 #include "QNStateChunk.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 
 #include <array>
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "LocalAppInfo.h"
 #include "QNLocalisedStrings.h"
 #include "QNProperty.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <cstdlib>
 

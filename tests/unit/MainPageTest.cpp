@@ -3,7 +3,7 @@
 #include "QNFretBoard.h"
 #include "QNMidiKeyboardComponent.h"
 #include "support/MainPageRig.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/TestParameterTable.h"
 
 #include <set>

@@ -4,7 +4,7 @@
 #include "PluginProcessor.h"
 #include "QNGMainPanel.h"
 #include "QNGParameterRowNames.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -10,8 +10,8 @@
 #include "QNParamFloat.h"
 #include "QNParamInt.h"
 #include "QNProperty.h"
-#include "support/HostParamArg.h"
-#include "support/TempRoot.h"
+#include "HostParamArg.h"
+#include "TempRoot.h"
 
 #include <cmath>
 #include <map>

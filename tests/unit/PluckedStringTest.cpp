@@ -4,7 +4,7 @@
 #include "QNPackedWavFile.h"
 #include "ORVOSoundFigures.h"
 #include "QNPluckedString.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <cmath>
 

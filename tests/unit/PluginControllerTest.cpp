@@ -7,7 +7,7 @@
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
 #include "QNTabTransport.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/TestClock.h"
 #include "support/TestParameterTable.h"
 

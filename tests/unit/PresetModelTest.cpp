@@ -6,7 +6,7 @@
 #include "QNPresetRootTag.h"
 #include "QNProperty.h"
 #include "support/PresetTreeTest.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

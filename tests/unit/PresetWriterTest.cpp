@@ -6,7 +6,7 @@
 #include "QNPresetWriter.h"
 #include "support/RowValues.h"
 #include "support/PresetTrees.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <sys/stat.h>
 

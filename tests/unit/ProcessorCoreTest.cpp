@@ -5,7 +5,7 @@
 #include "QNProperty.h"
 #include "QNStateChunk.h"
 #include "QNUtility.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "ORVODatabaseGenerator.h"
 #include "PluginProcessor.h"
 #include "QNGParameterRowNames.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 
 namespace
 {

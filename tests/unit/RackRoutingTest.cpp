@@ -5,7 +5,7 @@
 #include "QNFxModuleV1.h"
 #include "QNGAudioThreadBlocks.h"
 #include "QNParam.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <cmath>
 #include <functional>

@@ -6,7 +6,7 @@
 
 #include "BinaryDataReverb.h"
 #include "QNReverbV1.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <sys/stat.h>
 

@@ -10,7 +10,7 @@
 #include "QNTabPlayer.h"
 #include "QNUtility.h"
 #include "support/OneNoteMidi.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

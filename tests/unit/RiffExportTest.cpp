@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RiffTestRig.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 namespace
 {

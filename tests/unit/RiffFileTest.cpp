@@ -3,7 +3,7 @@
 #include "QNRiff.h"
 #include "QNRiffFile.h"
 #include "support/RiffNotes.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 namespace
 {

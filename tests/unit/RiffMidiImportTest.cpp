@@ -6,7 +6,7 @@
 #include "QNRiffMidiImport.h"
 #include "QNSEQPattern.h"
 #include "QNSequencer.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/TestClock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -3,7 +3,7 @@
 #include "PluginProcessor.h"
 #include "QNERiffer.h"
 #include "QNRiffFile.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 namespace
 {

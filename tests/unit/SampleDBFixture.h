@@ -2,7 +2,7 @@
 
 #include "QNDBWriter.h"
 #include "QNSamplePool.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "QNProperty.h"
 #include "QNSystemFolders.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <csignal>
 #include <iostream>

@@ -2,7 +2,7 @@
 
 #include "QNSharedTables.h"
 #include "QNSystemFolders.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <cstdlib>
 #include <initializer_list>

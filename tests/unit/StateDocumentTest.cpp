@@ -8,7 +8,7 @@
 #include "QNGuardedXml.h"
 #include "QNGStrumFiles.h"
 #include "support/StderrCapture.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include "QNProperty.h"
 #include "QNStateChunk.h"
 #include "support/HostAudioThread.h"
-#include "support/SettingsInstall.h"
+#include "SettingsInstall.h"
 #include "support/SineInstall.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <atomic>
 #include <thread>

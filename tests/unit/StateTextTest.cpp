@@ -7,7 +7,7 @@
 #include "PluginProcessor.h"
 #include "QNStateChunk.h"
 #include "QNXmlView.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "QNPluginExtAPI.h"
 #include "QNUtility.h"
 #include "support/StrumContent.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 namespace
 {

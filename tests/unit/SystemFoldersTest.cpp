@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QNSystemFolders.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 TEST (SystemFolders, AllRootsLieBelowTheTestRoot)
 {

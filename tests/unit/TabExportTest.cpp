@@ -6,7 +6,7 @@
 #include "QNTabMidiExport.h"
 #include "support/TabSongParts.h"
 #include "support/FakePluginApi.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

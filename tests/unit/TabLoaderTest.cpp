@@ -1,6 +1,6 @@
 #include "TabTestSupport.h"
 
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

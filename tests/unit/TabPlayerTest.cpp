@@ -16,7 +16,7 @@
 #include "support/TabSongParts.h"
 #include "support/FakePluginApi.h"
 #include "support/RecordingControlModule.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "circuit/Ch3V2a.h"
 #include "circuit/QNTriodeTableCache.h"
 #include "circuit/QNTriodeTableFile.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 #include "support/TestClock.h"
 
 #include <gtest/gtest.h>

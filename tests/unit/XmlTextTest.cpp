@@ -6,7 +6,7 @@
 #include "QNXmlTextWriter.h"
 #include "QNXmlBytes.h"
 #include "QNXmlView.h"
-#include "support/TempRoot.h"
+#include "TempRoot.h"
 
 #include <cmath>
 

@@ -271,6 +271,30 @@ double ORVOSoundFigures::periodCorrelation (const Audio& x, double f0, size_t st
     return count > 0 ? sum / count : 1.0;
 }
 
+ORVOSoundFigures::Period ORVOSoundFigures::period (const double* x, size_t length, int minLag, int maxLag)
+{
+    auto r = [&] (int lag)
+    {
+        double c = 0.0, e0 = 0.0, e1 = 0.0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            c += x[i] * x[i + (size_t) lag];
+            e0 += x[i] * x[i];
+            e1 += x[i + (size_t) lag] * x[i + (size_t) lag];
+        }
+        return c / std::sqrt (e0 * e1 + 1.0e-30);
+    };
+    int best = minLag;
+    double bestValue = -2.0;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (const double v = r (lag); v > bestValue)
+            bestValue = v, best = lag;
+    const double p = r (best - 1), q = r (best + 1);
+    const double den = p - 2.0 * bestValue + q;
+    const double shift = std::abs (den) > 1.0e-12 ? 0.5 * (p - q) / den : 0.0;
+    return { (double) best + shift, bestValue };
+}
+
 double ORVOSoundFigures::crestFactorDb (const Audio& x, double from, double to)
 {
     double peak = 0.0, e = 0.0;

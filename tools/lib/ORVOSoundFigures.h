@@ -96,6 +96,16 @@ struct ORVOSoundFigures
         the `seconds` after frame `start`: 1 for a perfectly periodic attack. */
     static double periodCorrelation (const Audio& x, double f0, size_t start, double seconds = 0.04);
 
+    /** The period a stretch repeats with: the lag in [minLag, maxLag] frames at which the
+        `length` frames from x correlate best (normalised) with the frames that lag behind them,
+        refined by a parabola through the correlations at its two neighbours; and that
+        correlation (1 for a perfectly periodic stretch). x holds length + maxLag + 1 frames. */
+    struct Period
+    {
+        double lag = 0.0, correlation = -2.0;
+    };
+    static Period period (const double* x, size_t length, int minLag, int maxLag);
+
     /** Peak over RMS of [from, to), in dB. */
     static double crestFactorDb (const Audio& x, double from, double to);
 

@@ -14,8 +14,8 @@
 #include "QNImageIndexButton.h"
 #include "QNLookAndFeelV1.h"
 #include "support/FrameBufferPixels.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
 
 #include <BinaryDataCommon.h>
 

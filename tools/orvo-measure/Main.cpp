@@ -1,12 +1,18 @@
 // Measures a generated sample database the way a player hears it: spectrum,
 // decay, stiffness and beating of the sustained notes, the spread of the takes,
 // brightness and level across the velocity layers, the palm mutes, the legato
-// families and the noises. Prints one line per figure, so a change of the
-// generator can be compared with the last run.
+// families and the noises; or ("figures") the generated guitar as a player
+// meets it through the bundle (BundleFigures). Prints one line per figure, so
+// a change of the generator can be compared with the last run.
 //
 //   orvo-measure FOLDER [DBNAME]        (DBNAME defaults to ORVOBg)
 //   orvo-measure FOLDER DBNAME --partials STRING FRET   (the partial levels of every take of one note)
+//   orvo-measure figures [--host PATH] [--bundle PATH] [held] [legato] [noises] [partials]
+//       (no part: all four; the host and the bundle default to the build's:
+//       orvo-host beside this program, the bundle among the build's artefacts;
+//       the databases come from the orvo-dbgen beside the host)
 
+#include "BundleFigures.h"
 #include "ORVODatabaseGenerator.h"
 #include "ORVOSoundFigures.h"
 #include "QNDBWriter.h"
@@ -169,13 +175,56 @@ double fallTime (const Audio& x, double fall)
             return (double) i * (double) w / fs;
     return (double) x.size() / fs;
 }
+
+/** The bundle the build made, among its artefacts (NorvikOrvo_artefacts/CONFIG/VST3)
+    beside the tools' folder this program lies in; none when there is none. */
+juce::File builtBundle (const juce::File& self)
+{
+    const auto artefacts = self.getParentDirectory().getSiblingFile ("NorvikOrvo_artefacts");
+    for (const auto& config : artefacts.findChildFiles (juce::File::findDirectories, false))
+        if (const auto bundle = config.getChildFile ("VST3/Norvik Orvo.vst3"); bundle.isDirectory())
+            return bundle;
+    return {};
+}
+
+/** orvo-measure figures [--host PATH] [--bundle PATH] [PART...] */
+int figures (int argc, char** argv)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    auto host = self.getSiblingFile ("orvo-host");
+    auto bundle = builtBundle (self);
+    juce::StringArray parts;
+    for (int i = 2; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if ((arg == "--host" || arg == "--bundle") && i + 1 < argc)
+            (arg == "--host" ? host : bundle) = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else
+            parts.add (arg);
+    }
+    if (! host.existsAsFile())
+    {
+        std::cerr << "orvo-measure figures: no orvo-host at " << host.getFullPathName() << " (--host PATH)" << std::endl;
+        return 2;
+    }
+    if (! bundle.isDirectory())
+    {
+        std::cerr << "orvo-measure figures: no bundle "
+                  << (bundle == juce::File() ? juce::String ("among the build's artefacts") : "at " + bundle.getFullPathName())
+                  << " (--bundle PATH)" << std::endl;
+        return 2;
+    }
+    return BundleFigures::run ({ host, bundle }, parts);
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (argc >= 2 && juce::String (argv[1]) == "figures")
+        return figures (argc, argv);
     if (argc < 2)
     {
-        std::cerr << "usage: orvo-measure FOLDER [DBNAME]" << std::endl;
+        std::cerr << "usage: orvo-measure FOLDER [DBNAME]\n       " << BundleFigures::usage << std::endl;
         return 2;
     }
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));

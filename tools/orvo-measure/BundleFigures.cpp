@@ -1,24 +1,19 @@
-#include "host/AmpModelStates.h"
-#include "host/HostInstall.h"
-#include "host/HostRunner.h"
-#include "support/LegatoLevels.h"
-#include "ORVOSoundFigures.h"
-#include "support/HostParamArg.h"
+#include "BundleFigures.h"
 
+#include "AmpModelStates.h"
+#include "HostOutput.h"
+#include "HostParamArg.h"
+#include "LegatoLevels.h"
+#include "LegatoMove.h"
+#include "ORVOSoundFigures.h"
+#include "RootInstall.h"
+#include "SettingsInstall.h"
+#include "TempRoot.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
-
-// Figures of the generated guitar as a player meets it through the bundle: a
-// held note, a held chord, the velocity sweep, palm mutes and noises; the
-// partials' decay per string, the attack's periodicity, the takes, the looped
-// families and the amplifiers' aliasing. Slow (it generates the whole default
-// set), so it is a program of its own, built with the benchmarks; run it after
-// changing the generator:
-//   build/tests/orvo_sound_figures [held] [legato] [noises] [partials]
-// (no name: all four). ORVO_FIGURES_DB names a folder that already holds the
-// generated default set; ORVO_FIGURES_PARTS picks parts of "partials". The
-// exit status is 1 when a render failed or a model's checks failed.
 
 namespace
 {
@@ -26,6 +21,9 @@ constexpr int figuresRate = 48000;
 
 /** Renders that failed and checks that did not hold. */
 int figuresFailures = 0;
+
+/** The host and bundle the figures render through (BundleFigures::run sets it). */
+const HostProgram* figuresHost = nullptr;
 
 /** Counts a failure and says what failed. */
 void figuresFail (const juce::String& what)
@@ -44,7 +42,7 @@ juce::File figuresGuitar()
             return juce::File (given);
         auto f = TempRoot::get().getChildFile ("figures-guitar");
         f.createDirectory();
-        HostInstall::generate (f, { "--threads", "2" });
+        RootInstall::generate (figuresHost->dbgen(), f, { "--threads", "2" });
         return f;
     }();
     return folder;
@@ -53,17 +51,17 @@ juce::File figuresGuitar()
 std::vector<float> figuresRender (const juce::File& midi, double seconds, const juce::StringArray& extra = {},
                                   const juce::File& folder = figuresGuitar(), int rate = figuresRate)
 {
-    HostInstall::writeSettings (folder, true, 16384);
+    installSampleSettings (folder, true, 16384);
     auto out = TempRoot::get().getChildFile ("figures.wav");
     out.deleteFile();
-    juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+    juce::StringArray args { "render", "--bundle", figuresHost->bundle().getFullPathName(), "--midi", midi.getFullPathName(), "--out",
                              out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--tempo",
                              "120", "--seconds", juce::String (seconds), "--wait", "90" };
     args.addArray (extra);
-    auto r = HostRunner::run (args, 600000);
+    auto r = figuresHost->run (args, 600000);
     if (r.exitCode != 0)
         figuresFail ("render (exit " + juce::String (r.exitCode) + "):\n" + r.output);
-    return HostRunner::leftChannel (out);
+    return HostOutput::leftChannel (out);
 }
 
 /** 50 ms RMS levels in dB. */
@@ -118,7 +116,7 @@ static void heldNotesChordVelocityPalmMutesAndNoises()
     // A key held 8 s: the largest drop between 50 ms windows until it lies 60 dB under its peak.
     for (int key : { 40, 64, 76 })
     {
-        const auto midi = HostInstall::midiFile ("figures-held.mid", { { 0, 0x90, key, 100 }, { 15360, 0x80, key, 0 } });
+        const auto midi = RootInstall::midiFile ("figures-held.mid", { { 0, 0x90, key, 100 }, { 15360, 0x80, key, 0 } });
         const auto env = figuresEnvelope (figuresRender (midi, 8.5));
         if (env.empty())
             return figuresFail ("held key " + juce::String (key) + ": no audio");
@@ -131,7 +129,7 @@ static void heldNotesChordVelocityPalmMutesAndNoises()
     }
 
     // A held C major chord: the level over time.
-    const auto chord = HostInstall::midiFile ("figures-chord.mid", { { 0, 0x90, 48, 100 }, { 0, 0x90, 52, 100 },
+    const auto chord = RootInstall::midiFile ("figures-chord.mid", { { 0, 0x90, 48, 100 }, { 0, 0x90, 52, 100 },
                                                                      { 0, 0x90, 55, 100 }, { 0, 0x90, 60, 100 },
                                                                      { 0, 0x90, 64, 100 }, { 15360, 0x80, 48, 0 },
                                                                      { 15360, 0x80, 52, 0 }, { 15360, 0x80, 55, 0 },
@@ -147,7 +145,7 @@ static void heldNotesChordVelocityPalmMutesAndNoises()
     double lastPeak = 0.0;
     for (int v = 20; v <= 115; v += 5)
     {
-        const auto midi = HostInstall::midiFile ("figures-vel.mid", { { 0, 0x90, 52, v }, { 960, 0x80, 52, 0 } });
+        const auto midi = RootInstall::midiFile ("figures-vel.mid", { { 0, 0x90, 52, v }, { 960, 0x80, 52, 0 } });
         const auto x = figuresRender (midi, 0.6);
         const double peak = figuresPeak (x);
         std::printf ("velocity %3d: peak %.1f dB (step %+.1f), above 2 kHz %.1f dB\n", v, peak, v > 20 ? peak - lastPeak : 0.0,
@@ -176,7 +174,7 @@ static void heldNotesChordVelocityPalmMutesAndNoises()
             events.push_back ({ c.tick - 60, 0x90, c.latch, 100 }), events.push_back ({ c.tick - 50, 0x80, c.latch, 0 });
         events.push_back ({ c.tick, 0x90, c.key, c.velocity });
         events.push_back ({ c.tick + 960, 0x80, c.key, 0 });
-        const auto midi = HostInstall::midiFile ("figures-start.mid", events);
+        const auto midi = RootInstall::midiFile ("figures-start.mid", events);
         const auto from = (size_t) (c.tick / 1920.0 * figuresRate);
         auto with = [&c] (juce::StringArray more)
         {
@@ -202,7 +200,7 @@ static void heldNotesChordVelocityPalmMutesAndNoises()
     // Noises (shift noise key 89, string hit key 90) against a note at the same velocity.
     for (int key : { 89, 90 })
     {
-        const auto midi = HostInstall::midiFile ("figures-noise.mid", { { 0, 0x90, key, 100 }, { 960, 0x80, key, 0 } });
+        const auto midi = RootInstall::midiFile ("figures-noise.mid", { { 0, 0x90, key, 100 }, { 960, 0x80, key, 0 } });
         std::printf ("noise key %d: peak %.1f dB\n", key, figuresPeak (figuresRender (midi, 0.8)));
     }
 }
@@ -217,28 +215,9 @@ double figuresPitch (const std::vector<float>& x, double t, double hz)
     const int minLag = (int) (figuresRate / (hz * 1.26)), maxLag = (int) (figuresRate / (hz / 1.26)) + 1;
     if (a + length + (size_t) maxLag + 2 > x.size())
         return 0.0;
-    auto r = [&] (int lag)
-    {
-        double c = 0.0, e0 = 0.0, e1 = 0.0;
-        for (size_t i = 0; i < length; ++i)
-        {
-            c += (double) x[a + i] * x[a + i + (size_t) lag];
-            e0 += (double) x[a + i] * x[a + i];
-            e1 += (double) x[a + i + (size_t) lag] * x[a + i + (size_t) lag];
-        }
-        return c / std::sqrt (e0 * e1 + 1.0e-30);
-    };
-    int best = minLag;
-    double bestValue = -2.0;
-    for (int lag = minLag; lag <= maxLag; ++lag)
-        if (const double v = r (lag); v > bestValue)
-            bestValue = v, best = lag;
-    if (bestValue < 0.6)
-        return 0.0;
-    const double p = r (best - 1), q = r (best + 1);
-    const double den = p - 2.0 * bestValue + q;
-    const double shift = std::abs (den) > 1.0e-12 ? 0.5 * (p - q) / den : 0.0;
-    return figuresRate / ((double) best + shift);
+    const std::vector<double> window (x.begin() + (std::ptrdiff_t) a, x.begin() + (std::ptrdiff_t) (a + length + (size_t) maxLag + 2));
+    const auto found = ORVOSoundFigures::period (window.data(), length, minLag, maxLag);
+    return found.correlation < 0.6 ? 0.0 : figuresRate / found.lag;
 }
 
 double figuresHz (int note)
@@ -265,7 +244,7 @@ void figuresLegato (const char* what, const std::vector<float>& x, double from, 
         largestJump = std::max (largestJump, std::abs (1200.0 * std::log2 (f / hz)));
         hz = f;
     }
-    // Level around the move (tests/support/LegatoLevels.h).
+    // Level around the move (LegatoLevels).
     const auto m = LegatoLevels::measure (x, figuresRate, at, since);
     std::printf ("%s: largest 10 ms pitch step %.0f cents (%d unvoiced frames), ends at %.1f Hz; level change %+.1f dB, "
                  "deepest dip %+.1f dB (%+.1f dB under the continued note's decay of %.0f dB/s)\n",
@@ -281,26 +260,21 @@ static void legatoAtEverySpacing()
     {
         auto f = TempRoot::get().getChildFile ("figures-high-e");
         f.createDirectory();
-        HostInstall::generate (f, { "--strings", "5", "--last-fret", "4", "--threads", "2" });
+        RootInstall::generate (figuresHost->dbgen(), f, { "--strings", "5", "--last-fret", "4", "--threads", "2" });
         return f;
     }();
     // Hammer-on (64 to 66) and pull-off (66 to 64) at several spacings after the pick: the
     // move's peak against the pick's, the level change and the deepest dip.
-    for (const bool hammer : { true, false })
-        for (const double spacing : { 0.1, 0.3, 0.5, 1.0 })
-        {
-            const int first = hammer ? 64 : 66, second = hammer ? 66 : 64;
-            const int move = 960 + (int) std::lround (spacing * 1920.0);
-            const auto midi = HostInstall::midiFile ("figures-move.mid", { { 960, 0x90, first, 100 }, { move, 0x90, second, 100 },
-                                                                           { move + 40, 0x80, first, 0 }, { move + 960, 0x80, second, 0 } });
-            const double at = 0.5 + spacing;
-            const auto x = figuresRender (midi, at + 0.7, noRack, folder);
-            const auto what = juce::String (hammer ? "hammer-on" : "pull-off") + " " + juce::String (spacing, 1) + " s";
-            figuresLegato (what.toRawUTF8(), x, 0.6, at, at + 0.4, first, 0.5);
-            std::printf ("%s: peak %.1f dB under the pick's\n", what.toRawUTF8(),
-                         figuresPeak (x, (size_t) (0.5 * figuresRate), (size_t) (at * figuresRate))
-                             - figuresPeak (x, (size_t) (at * figuresRate)));
-        }
+    for (const auto& move : LegatoMove::everySpacing())
+    {
+        const double at = move.at();
+        const auto x = figuresRender (RootInstall::midiFile ("figures-move.mid", move.events()), at + 0.7, noRack, folder);
+        const auto what = juce::String (move.hammer ? "hammer-on" : "pull-off") + " " + juce::String (move.spacing, 1) + " s";
+        figuresLegato (what.toRawUTF8(), x, 0.6, at, at + 0.4, move.first(), 0.5);
+        std::printf ("%s: peak %.1f dB under the pick's\n", what.toRawUTF8(),
+                     figuresPeak (x, (size_t) (0.5 * figuresRate), (size_t) (at * figuresRate))
+                         - figuresPeak (x, (size_t) (at * figuresRate)));
+    }
 }
 
 static void legatoNoisesAndVoiceEnd()
@@ -310,7 +284,7 @@ static void legatoNoisesAndVoiceEnd()
     // start of a render comes out louder).
     // Legato slide (LS key 28): key 57, then key 59 (a two-fret move), then key 64 (a long move, fret by fret).
     {
-        const auto midi = HostInstall::midiFile ("figures-ls.mid", { { 960, 0x90, 28, 100 }, { 970, 0x80, 28, 0 },
+        const auto midi = RootInstall::midiFile ("figures-ls.mid", { { 960, 0x90, 28, 100 }, { 970, 0x80, 28, 0 },
                                                                      { 1440, 0x90, 57, 100 }, { 2400, 0x90, 59, 100 },
                                                                      { 2410, 0x80, 57, 0 }, { 3360, 0x90, 64, 100 },
                                                                      { 3370, 0x80, 59, 0 }, { 5760, 0x80, 64, 0 } });
@@ -320,14 +294,14 @@ static void legatoNoisesAndVoiceEnd()
     }
     // Slide-out (key 27) of a held note at fret 5 of the A string (key 50).
     {
-        const auto midi = HostInstall::midiFile ("figures-so.mid", { { 960, 0x90, 50, 100 }, { 1920, 0x90, 27, 100 },
+        const auto midi = RootInstall::midiFile ("figures-so.mid", { { 960, 0x90, 50, 100 }, { 1920, 0x90, 27, 100 },
                                                                      { 1930, 0x80, 27, 0 }, { 2960, 0x80, 50, 0 } });
         const auto x = figuresRender (midi, 2.0, noRack);
         figuresLegato ("slide-out", x, 0.6, 1.0, 1.4, 50, 0.5);
     }
     // Hammer-on: key 66 while 64 is held (auto legato's default makes it a hammer-on).
     {
-        const auto midi = HostInstall::midiFile ("figures-ho.mid", { { 960, 0x90, 64, 100 }, { 1920, 0x90, 66, 100 },
+        const auto midi = RootInstall::midiFile ("figures-ho.mid", { { 960, 0x90, 64, 100 }, { 1920, 0x90, 66, 100 },
                                                                      { 1960, 0x80, 64, 0 }, { 2880, 0x80, 66, 0 } });
         const auto x = figuresRender (midi, 1.7, noRack);
         figuresLegato ("hammer-on", x, 0.6, 1.0, 1.4, 64, 0.5);
@@ -336,7 +310,7 @@ static void legatoNoisesAndVoiceEnd()
     }
     // A held hammer-on rings on: its level 1, 2 and 4 s after the move.
     {
-        const auto midi = HostInstall::midiFile ("figures-hold.mid", { { 960, 0x90, 64, 100 }, { 1920, 0x90, 66, 100 },
+        const auto midi = RootInstall::midiFile ("figures-hold.mid", { { 960, 0x90, 64, 100 }, { 1920, 0x90, 66, 100 },
                                                                        { 1960, 0x80, 64, 0 }, { 11520, 0x80, 66, 0 } });
         const auto x = figuresRender (midi, 5.5, noRack);
         std::printf ("held hammer-on: %.1f dB at the move, %.1f dB after 1 s, %.1f after 2 s, %.1f after 4 s\n",
@@ -350,18 +324,18 @@ static void legatoNoisesAndVoiceEnd()
         double peaks[2];
         for (int i = 0; i < 2; ++i)
         {
-            const auto midi = HostInstall::midiFile ("figures-edge.mid", { { 0, 0x90, 52, edge + i }, { 960, 0x80, 52, 0 } });
+            const auto midi = RootInstall::midiFile ("figures-edge.mid", { { 0, 0x90, 52, edge + i }, { 960, 0x80, 52, 0 } });
             peaks[i] = figuresPeak (figuresRender (midi, 0.6, noRack));
         }
         std::printf ("layer edge %d/%d: peak step %+.2f dB\n", edge, edge + 1, peaks[1] - peaks[0]);
     }
 
     // Noises against a note at the same velocity.
-    const auto note = HostInstall::midiFile ("figures-n52.mid", { { 0, 0x90, 52, 100 }, { 960, 0x80, 52, 0 } });
+    const auto note = RootInstall::midiFile ("figures-n52.mid", { { 0, 0x90, 52, 100 }, { 960, 0x80, 52, 0 } });
     const double notePeak = figuresPeak (figuresRender (note, 0.8, noRack));
     for (int key : { 89, 90 })
     {
-        const auto midi = HostInstall::midiFile ("figures-noise.mid", { { 0, 0x90, key, 100 }, { 960, 0x80, key, 0 } });
+        const auto midi = RootInstall::midiFile ("figures-noise.mid", { { 0, 0x90, key, 100 }, { 960, 0x80, key, 0 } });
         std::printf ("noise key %d: %.1f dB under the note\n", key, notePeak - figuresPeak (figuresRender (midi, 0.8, noRack)));
     }
 
@@ -369,7 +343,7 @@ static void legatoNoisesAndVoiceEnd()
     // and the amplifier stage off, so that only the voices sound).
     for (int key : { 40, 64, 76 })
     {
-        const auto midi = HostInstall::midiFile ("figures-end.mid", { { 0, 0x90, key, 100 }, { 480, 0x80, key, 0 } });
+        const auto midi = RootInstall::midiFile ("figures-end.mid", { { 0, 0x90, key, 100 }, { 480, 0x80, key, 0 } });
         const auto x = figuresRender (midi, 2.0, { "--param", paramArg (QNGRow::fxBypassed, 0.0f), "--param", paramArg (QNGRow::ampEnabled, 0.0f) });
         size_t lastSound = 0, strays = 0, zeros = 0;
         for (size_t i = 0; i < x.size(); ++i)
@@ -419,7 +393,7 @@ std::vector<float> figuresKeys (const std::vector<int>& keys, int velocity, doub
         events.push_back ({ figuresTick (slot * (double) i), 0x90, keys[i], velocity });
         events.push_back ({ figuresTick (slot * (double) i + held), 0x80, keys[i], 0 });
     }
-    return figuresRender (HostInstall::midiFile ("figures-keys.mid", events), slot * (double) keys.size() + 0.2, extra);
+    return figuresRender (RootInstall::midiFile ("figures-keys.mid", events), slot * (double) keys.size() + 0.2, extra);
 }
 
 /** Whether ORVO_FIGURES_PARTS (a comma-separated list; all when unset) names a part of the figures. */
@@ -558,7 +532,7 @@ static void partialsAttackTakesLoopsAndAliasing()
     {
         auto extra = voicesOnly;
         extra.addArray (h.extra);
-        const auto x = figuresRender (HostInstall::midiFile ("figures-held-family.mid", h.events), 9.0, extra);
+        const auto x = figuresRender (RootInstall::midiFile ("figures-held-family.mid", h.events), 9.0, extra);
         const auto seconds = figuresSeconds (x, h.from, 7);
         const double peak = figuresPeak (x, (size_t) (h.from * figuresRate));
         std::printf ("%s: peak %.1f dBFS; 1 s levels re peak:", h.what, peak);
@@ -631,11 +605,11 @@ static void partialsAttackTakesLoopsAndAliasing()
         if (m < 0)
             extra.addArray ({ "--param", paramArg (QNGRow::ampEnabled, 0.0f) });
         else
-            extra.addArray ({ "--state-in", AmpModelStates::state (m).getFullPathName() });
+            extra.addArray ({ "--state-in", AmpModelStates::state (*figuresHost, m).getFullPathName() });
         for (auto& g : modelGains[std::max (m, 0)])
             if (m >= 0)
                 extra.addArray ({ "--param", g });
-        const auto midi = HostInstall::midiFile ("figures-amp.mid", { { figuresTick (1.0), 0x90, 86, 115 }, { figuresTick (2.0), 0x80, 86, 0 } });
+        const auto midi = RootInstall::midiFile ("figures-amp.mid", { { figuresTick (1.0), 0x90, 86, 115 }, { figuresTick (2.0), 0x80, 86, 0 } });
         const auto x = figuresRender (midi, 2.2, extra, figuresGuitar(), 44100);
         const Figures::Audio a (x, 44100.0);
         double before = 0.0, beforeAt = 0.0;
@@ -658,21 +632,20 @@ static void partialsAttackTakesLoopsAndAliasing()
     }
 }
 
-int main (int argc, char** argv)
+int BundleFigures::run (const HostProgram& host, const juce::StringArray& wanted)
 {
     const std::pair<const char*, void (*)()> figures[] = { { "held", heldNotesChordVelocityPalmMutesAndNoises },
                                                            { "legato", legatoAtEverySpacing },
                                                            { "noises", legatoNoisesAndVoiceEnd },
                                                            { "partials", partialsAttackTakesLoopsAndAliasing } };
-    juce::StringArray wanted;
-    for (int i = 1; i < argc; ++i)
-        wanted.add (argv[i]);
     for (const auto& w : wanted)
         if (std::none_of (std::begin (figures), std::end (figures), [&w] (const auto& f) { return w == f.first; }))
         {
-            std::fprintf (stderr, "usage: orvo_sound_figures [held] [legato] [noises] [partials]\n");
+            std::fprintf (stderr, "usage: %s\n", usage);
             return 2;
         }
+    figuresHost = &host;
+    figuresFailures = 0;
     // Every user folder of the process lies below a temporary root.
     TempRoot::installForProcess();
     {
@@ -682,5 +655,6 @@ int main (int argc, char** argv)
                 run();
     }
     TempRoot::removeForProcess();
+    figuresHost = nullptr;
     return figuresFailures == 0 ? 0 : 1;
 }

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-/** Runs a program as a child of a test and always reaps it.
+/** Runs a program as a child of this process and always reaps it.
 
-    The child dies with the test process (a parent-death signal), runs in a
-    process group of its own, and is killed with that whole group when it
-    outlives the time limit, so no test leaves a process behind, whether the
-    child hangs, the test fails or CTest kills the test on its own timeout.
+    The child dies with its parent (a parent-death signal), runs in a process
+    group of its own, and is killed with that whole group when it outlives the
+    time limit, so no test or tool leaves a process behind, whether the child
+    hangs, the test fails or CTest kills the test on its own timeout.
 
     Threading: call from one thread at a time per runner; independent calls
     from different threads are fine. */

@@ -4,7 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
-/** Writes an empty settings file of the group into the test root (replacing
+/** Writes an empty settings file of the group into the temporary root (replacing
     an earlier one); true when written. */
 inline bool writeEmptySettings (const char* group, const juce::String& app)
 {
@@ -14,7 +14,7 @@ inline bool writeEmptySettings (const char* group, const juce::String& app)
                                  "<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n", false, false, nullptr);
 }
 
-/** Writes the product's two settings files into the test root (replacing
+/** Writes the product's two settings files into the temporary root (replacing
     earlier ones) as the installer would: "InstDir" at the sample folder,
     "HasCmInst" and "BufSize". True when the folder reads back. */
 inline bool installSampleSettings (const juce::File& sampleFolder, bool hasCommon, int bufSize)
@@ -28,7 +28,7 @@ inline bool installSampleSettings (const juce::File& sampleFolder, bool hasCommo
     return QNProperty::readString ("inst", "ORVO", "InstDir", {}) == sampleFolder.getFullPathName();
 }
 
-/** Deletes the product's two settings files from the test root. */
+/** Deletes the product's two settings files from the temporary root. */
 inline void removeSampleSettings()
 {
     for (auto group : { "info", "inst" })

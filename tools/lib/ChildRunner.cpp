@@ -1,6 +1,6 @@
 #include "ChildRunner.h"
 
-#include "TestClock.h"
+#include "QNTimeBase.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -71,7 +71,8 @@ ChildRunner::Result ChildRunner::run (const std::vector<std::string>& args, int 
 
     ::setpgid (pid, pid); // also from here, so the group exists before any kill
     ::close (pipeFds[1]);
-    const testclock::Deadline deadline (timeoutMs);
+    // The time base the tests' clock reads too (ORVO_TEST_CLOCK_OFFSET_MS moves both).
+    const double deadline = QNTimeBase::nowMs() + timeoutMs;
     char chunk[65536];
     bool open = true;
     int status = 0;
@@ -79,7 +80,7 @@ ChildRunner::Result ChildRunner::run (const std::vector<std::string>& args, int 
 
     while (open)
     {
-        const auto left = (long long) std::ceil (deadline.leftMs());
+        const auto left = (long long) std::ceil (deadline - QNTimeBase::nowMs());
         if (left <= 0)
         {
             result.timedOut = true;
@@ -109,7 +110,7 @@ ChildRunner::Result ChildRunner::run (const std::vector<std::string>& args, int 
         }
         if (r < 0 && errno != EINTR)
             break;
-        if (deadline.passed())
+        if (QNTimeBase::nowMs() > deadline)
         {
             result.timedOut = true;
             break;

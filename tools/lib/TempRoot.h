@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /** The temporary folder that stands in for the applications, configuration,
-    cache and home folders of a test process.
+    cache and home folders of a process: a test's, or a measuring tool's that
+    installs settings and databases for the programs it runs.
 
     Clearing and removing it take every name below it, however it is spelled
     (tests make names JUCE's own folder reader cannot copy), and remove links
