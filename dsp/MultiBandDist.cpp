@@ -658,15 +658,100 @@ __attribute__ ((always_inline)) inline void scaledSection (V& v, const V& a1, co
     newer = w;
 }
 
+/** Steps a round of runScaledRecords<true> (ten ran faster than fifteen;
+    GCC keeps a few copies between registers either way). */
+constexpr int mergedRound = 10;
+
+/** One half of runBandHalvesScaled's merged form: its first two sections as
+    one of fourth order, a low-pass numerator times a high-pass one, (1 - z^-2)^2,
+    over the denominators' product, then its third section as it is: seven
+    operations (four multiply-adds) and four instead of three sections of
+    four (each three multiply-adds and an add). The fourth-order
+    section's denominator d1..d4 lies in a1[0], a2[0], a1[1], a2[1] and its
+    states W[n-1]..W[n-4] in newer[0], older[0], newer[1], older[1]. */
+template <class V>
+__attribute__ ((always_inline)) inline void mergedHalf (V& v, const V (&a1)[bandStages / 2], const V (&a2)[bandStages / 2],
+                                                        const V (&b1)[bandStages / 2], V (&newer)[bandStages / 2],
+                                                        V (&older)[bandStages / 2]) noexcept
+{
+    const V w = (((v - a2[1] * older[1]) - a1[1] * newer[1]) - a2[0] * older[0]) - a1[0] * newer[0];
+    v = (w - older[0]) + (older[1] - older[0]);
+    older[1] = newer[1];
+    newer[1] = older[0];
+    older[0] = newer[0];
+    newer[0] = w;
+    scaledSection (v, a1[2], a2[2], b1[2], newer[2], older[2]);
+}
+
+/** Where the sections k and k + 1 of a cascade, k in {0, 3}, run as one of
+    fourth order (mergedHalf): their numerators are (1 + z^-1)^2 and
+    (1 - z^-1)^2 in either order, and their denominators' product at z = 1
+    stays above a floor. Below it (poles very near z = 1: narrow bands low
+    down, high rates) the fourth-order recursion's rounding grows as that
+    product shrinks, and the sections run one by one. Band-passes of 20 Hz
+    to 20 kHz at 96 to 384 kHz above the floor took white noise within
+    -117 dB (peak) of the exact filter; below it, down to -76 dB. */
+bool mergesInFourths (const BandLane& lane) noexcept
+{
+    constexpr double floor = 1.5e-10;
+    const Dsp::Stage* st = lane.cascade->getStages();
+    for (int k : { 0, 3 })
+    {
+        const Dsp::Stage& x = st[k];
+        const Dsp::Stage& y = st[k + 1];
+        if (x.b1 / x.b0 != -(y.b1 / y.b0))
+            return false;
+        if (! ((1.0 + x.a1 + x.a2) * (1.0 + y.a1 + y.a2) >= floor))
+            return false;
+    }
+    return true;
+}
+
+/** The states W[n-1]..W[n-4] of the fourth-order section that two sections
+    make, in place of theirs: the first's numerator 1 + beta z^-1 + z^-2 and
+    states e1, e2 (its w[n-1], w[n-2]), the second's denominator
+    1 + c1 z^-1 + c2 z^-2 and states f1, f2. The first's w is W through the
+    second's denominator, the second's W through the first's numerator: four
+    equations, solved in closed form (beta - c1 and 1 - c2 are never 0 for a
+    stable second section), then once more for what the solution leaves
+    over. Where a high-pass numerator meets poles near z = 1 the equations
+    are ill-conditioned, and the closed form alone leaves states whose
+    sections' states differ from the given ones by far more than their
+    rounding; that error, repeated block after block, reached -95 dB in
+    one-sample blocks. With the second pass it is the rounding's. */
+__attribute__ ((always_inline)) inline void solveFourthOrderStates (const BandQuad& c1, const BandQuad& c2, const BandQuad& beta,
+                                                                    BandQuad& e1, BandQuad& e2, BandQuad& f1, BandQuad& f2) noexcept
+{
+    const BandQuad p = beta - c1, q = 1.0 - c2;
+    const BandQuad overP = 1.0 / p, overQ = 1.0 / q, overDet = 1.0 / (c1 * p * q - q * q - c2 * p * p);
+    const auto solve = [&] (const BandQuad& x1, const BandQuad& x2, const BandQuad& y1, const BandQuad& y2, BandQuad (&w)[4])
+        __attribute__ ((always_inline)) {
+        const BandQuad r1 = y1 - x1, r2 = y2 - x2;
+        w[2] = (p * q * x2 - q * r1 - c2 * p * r2) * overDet;
+        w[1] = (r1 - q * w[2]) * overP;
+        w[3] = (r2 - p * w[2]) * overQ;
+        w[0] = x1 - c1 * w[1] - c2 * w[2];
+    };
+    BandQuad w[4], d[4];
+    solve (e1, e2, f1, f2, w);
+    solve (e1 - (w[0] + c1 * w[1] + c2 * w[2]), e2 - (w[1] + c1 * w[2] + c2 * w[3]), f1 - (w[0] + beta * w[1] + w[2]),
+           f2 - (w[1] + beta * w[2] + w[3]), d);
+    e1 = w[0] + d[0];
+    e2 = w[1] + d[1];
+    f1 = w[2] + d[2];
+    f2 = w[3] + d[3];
+}
+
 /** The steps of runBandHalvesScaled from `from` to `to`, where both halves
     have a sample (see there), on its records and states. Out of line, so
     that the states and coefficients have the registers to themselves. */
+template <bool Merged>
 __attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* rec, int from, int to, const BandQuad (&k1)[bandStages / 2],
                                                                        const BandQuad (&k2)[bandStages / 2],
                                                                        const BandQuad (&kb)[bandStages / 2],
                                                                        BandQuad (&s1)[bandStages / 2], BandQuad (&s2)[bandStages / 2]) noexcept
 {
-    constexpr int half = bandStages / 2, lag = scaledLag, round = 7;
+    constexpr int half = bandStages / 2, lag = scaledLag, round = Merged ? mergedRound : 7;
     typedef double Pair __attribute__ ((vector_size (16)));
     BandQuad a1[half], a2[half], b1[half], r1[half], r2[half];
     for (int k = 0; k < half; ++k)
@@ -680,9 +765,12 @@ __attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* r
     auto step = [&] (int i) __attribute__ ((always_inline)) {
         BandQuad* const r = reinterpret_cast<BandQuad*> (rec + 4 * i);
         BandQuad v = *r;
+        if constexpr (Merged)
+            mergedHalf (v, a1, a2, b1, r1, r2);
+        else
 #pragma GCC unroll 4
-        for (int k = 0; k < half; ++k)
-            scaledSection (v, a1[k], a2[k], b1[k], r1[k], r2[k]);
+            for (int k = 0; k < half; ++k)
+                scaledSection (v, a1[k], a2[k], b1[k], r1[k], r2[k]);
         *r = v;
         *reinterpret_cast<Pair*> (rec + 4 * (i + lag) + 2) = __builtin_shufflevector (v, v, 0, 1);
     };
@@ -690,7 +778,7 @@ __attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* r
     // in (each step's input becomes a state and a state the next input).
     int i = from;
     for (; i + round <= to; i += round)
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (int j = 0; j < round; ++j)
             step (i + j);
     for (; i < to; ++i)
@@ -721,7 +809,16 @@ __attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* r
     a round, which brings every state back to the register it started in
     (each step's input becomes a state and a state the next input). Every
     sample gets the operations of the plain halves in the same order, so
-    the outputs and states are the same bit for bit. */
+    the outputs and states are the same bit for bit.
+
+    Merged (both cascades mergesInFourths): each half's first two sections,
+    a low-pass and a high-pass numerator, run as one of fourth order
+    (mergedHalf): eleven operations a step (seven multiply-adds) instead of
+    twelve (nine). Their states are solved for the fourth-order section's
+    as the block starts and made back from them as it ends
+    (solveFourthOrderStates), so the cascade's states keep their meaning
+    between blocks: the same filter within double rounding. */
+template <bool Merged>
 __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& a, const BandLane& b, bool single, int n,
                                                                  const ClipSum* clip, float inputGain) noexcept
 {
@@ -753,6 +850,18 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
         b1[k] /= b0[k];
         s1[k] /= before[k];
         s2[k] /= before[k];
+    }
+    // Merged: the first two sections of each half as one (mergedHalf), their
+    // states converted on the way in and back on the way out.
+    const BandQuad c1 = a1[1], c2 = a2[1], beta = b1[0];
+    if constexpr (Merged)
+    {
+        const BandQuad d1 = a1[0] + c1, d2 = a2[0] + c2 + a1[0] * c1, d3 = a1[0] * c2 + a2[0] * c1, d4 = a2[0] * c2;
+        solveFourthOrderStates (c1, c2, beta, s1[0], s2[0], s1[1], s2[1]);
+        a1[0] = d1;
+        a2[0] = d2;
+        a1[1] = d3;
+        a2[1] = d4;
     }
     double tiny[2] = { a.state->getTiny(), b.state->getTiny() };
     // Record i: the input of sample i (lanes 0 and 1) and the first half's
@@ -787,9 +896,12 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
         {
             BandPair v;
             __builtin_memcpy (&v, rec + 4 * i + lane, sizeof v);
+            if constexpr (Merged)
+                mergedHalf (v, pa1, pa2, pb1, p1, p2);
+            else
 #pragma GCC unroll 4
-            for (int k = 0; k < half; ++k)
-                scaledSection (v, pa1[k], pa2[k], pb1[k], p1[k], p2[k]);
+                for (int k = 0; k < half; ++k)
+                    scaledSection (v, pa1[k], pa2[k], pb1[k], p1[k], p2[k]);
             __builtin_memcpy (into + 4 * i, &v, sizeof v);
         }
         for (int k = 0; k < half; ++k)
@@ -805,7 +917,7 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
     // the lag, none runs between them).
     partialSteps (0, std::min (lag, n), true);
     if (n > lag)
-        runScaledRecords (rec, lag, n, a1, a2, b1, s1, s2);
+        runScaledRecords<Merged> (rec, lag, n, a1, a2, b1, s1, s2);
     partialSteps (std::max (lag, n), n + lag, false);
     // The output for sample i lies in lanes 2 and 3 of record i + lag.
     const double* const out = rec + 4 * lag + 2;
@@ -813,6 +925,15 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
         clampAndSumBandLine<4> (out, ga, gb, *clip, n);
     else
         storeBandLine<4> (out, a.buffer, b.buffer, single, n, ga, gb);
+    if constexpr (Merged)
+    {
+        // Each half's first two sections' states from W[n-1]..W[n-4].
+        const BandQuad w1 = s1[0], w2 = s2[0], w3 = s1[1], w4 = s2[1];
+        s1[0] = w1 + c1 * w2 + c2 * w3;
+        s2[0] = w2 + c1 * w3 + c2 * w4;
+        s1[1] = w1 + beta * w2 + w3;
+        s2[1] = w2 + beta * w3 + w4;
+    }
     // A cascade's first half of sections ran in `lane`, its second half in lane + 2.
     const auto keepStates = [&s1, &s2, &before] (auto* d, int lane) __attribute__ ((always_inline))
     {
@@ -844,8 +965,10 @@ __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const Ba
     0 and 1 of cascades a and b on sample i, lanes 2 and 3 sections 2 and 3
     on the first third's result for sample i - lag, lanes 4 and 5 sections 4
     and 5 on the second third's result for i - 2 lag (lanes 6 and 7 idle).
-    Every sample gets the same operations in the same order as in halves,
-    so the outputs and states are the same bit for bit; a step's chain is
+    Every sample gets the same operations in the same order as in halves
+    that keep every section on its own (runBandHalvesScaled<false>), so the
+    outputs and states are the same as theirs bit for bit (and within double
+    rounding of the merged halves'); a step's chain is
     two sections long instead of three, and the coefficients and states stay
     in the 32 registers. Where every third has a sample, the vectors of the
     next lag steps stay in registers too (a ring, each made as the step a lag
@@ -1099,8 +1222,10 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesFused (const BandLane& a
     {
         if (thirds)
             runBandThirdsScaled (a, b, single, n, clip, inputGain);
+        else if (mergesInFourths (a) && mergesInFourths (b))
+            runBandHalvesScaled<true> (a, b, single, n, clip, inputGain);
         else
-            runBandHalvesScaled (a, b, single, n, clip, inputGain);
+            runBandHalvesScaled<false> (a, b, single, n, clip, inputGain);
     }
     else
         runBandHalvesWith<true> (a, b, single, n, clip, inputGain);

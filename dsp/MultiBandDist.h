@@ -51,9 +51,13 @@ public:
         reordered to one operation between a state and the next, and so do
         the clippers' smoothing low-passes: faster, equal to the exact
         arithmetic within double rounding rather than bit for bit. Only
-        where AVX2 and FMA run (else nothing changes). Where AVX-512 runs
+        where AVX2 and FMA run (else nothing changes). In halves, a low-pass
+        and a high-pass section of each half run as one section of fourth
+        order where the poles stay far enough from z = 1. Where AVX-512 runs
         too (and `thirds` allows), band-pass pairs run in thirds in vectors
-        of eight: the same outputs as in halves, bit for bit. Build time. */
+        of eight, every section on its own: the same outputs as in halves
+        within double rounding (bit for bit where the halves keep every
+        section on its own). Build time. */
     void useFusedBands (bool thirds = true) noexcept;
 
 private:

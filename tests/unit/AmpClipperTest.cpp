@@ -772,15 +772,23 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
         }
 }
 
-TEST (MultiBand, BandPairsInThirdsEqualThemInHalves)
+TEST (MultiBand, BandPairsInThirdsStayWithinRoundingOfThemInHalves)
 {
     // Where AVX-512 runs, fused band-pass pairs run in thirds of eight lanes:
-    // against the same bands in halves, bit for bit, with hard clips (the
-    // mono pair goes straight into the sum) and pass-throughs, mono and
-    // stereo, through blocks shorter than, equal to and just past the two
-    // lags between the thirds, blocks whose steps with every third busy fill
-    // one round of the vectors in flight, or a round and an odd few more,
-    // and a rate change whose glides run the filters one by one.
+    // against the same bands in halves, with hard clips (the mono pair goes
+    // straight into the sum) and pass-throughs, mono and stereo, through
+    // blocks shorter than, equal to and just past the two lags between the
+    // thirds, blocks whose steps with every third busy fill one round of the
+    // vectors in flight, or a round and an odd few more, and a rate change
+    // whose glides run the filters one by one.
+    //
+    // The thirds run every section on its own, as the halves did until the
+    // halves took a low-pass and a high-pass section together as one of
+    // fourth order (where the poles allow): the thirds equalled those earlier
+    // halves bit for bit, and the halves now differ from them by at most
+    // 8.6e-8 of the peak (-141 dB) on these very inputs (float rounding of
+    // the outputs, measured where the thirds cannot run). The bound below is
+    // more than ten times that, -120 dB.
     if (! __builtin_cpu_supports ("avx512f") || ! __builtin_cpu_supports ("avx512dq") || ! __builtin_cpu_supports ("avx512vl"))
         GTEST_SKIP() << "no AVX-512 here";
     const BandLayout layouts[] = { { "two hard clips", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, BandClipper::hard },
@@ -810,8 +818,6 @@ TEST (MultiBand, BandPairsInThirdsEqualThemInHalves)
                     for (auto* bands : { &thirds, &halves })
                         bands->setSampleRate (96000.0f);
             });
-            // Bit for bit in the optimised build; an instrumented build may fuse
-            // the edge steps' operations differently, which leaves float rounding.
             double peak = 0.0, worst = 0.0;
             for (int c = 0; c < channels; ++c)
                 for (size_t i = 0; i < a[c].size(); ++i)
@@ -821,9 +827,63 @@ TEST (MultiBand, BandPairsInThirdsEqualThemInHalves)
                     peak = std::max (peak, (double) std::abs (b[c][i]));
                 }
             EXPECT_GT (peak, 0.1);
-#if defined(__OPTIMIZE__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-            EXPECT_EQ (worst, 0.0);
-#endif
+            EXPECT_LT (worst, peak * 1.0e-6);
+        }
+}
+
+TEST (MultiBand, FusedBandsInTinyBlocksStayWithinRoundingOfLongBlocks)
+{
+    // Fused pairs whose sections run in fourth-order pairs make their states
+    // anew at every block from the cascade's and back: in blocks of one to
+    // three samples (tens of thousands of conversions) against the same
+    // bands in blocks of 512, mono and stereo, TS808's bands (poles near
+    // z = 1 at 192 kHz) and a pair of higher ones, the outputs stay within
+    // rounding. A conversion that leaves more than rounding adds it up
+    // block after block.
+    const BandLayout layouts[] = { { "two low and high bands", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, BandClipper::pass },
+                                   { "two upper bands", { { 360.0f, 1800.0f }, { 1800.0f, 20000.0f } }, BandClipper::pass } };
+    std::mt19937 random (27);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    for (const auto& layout : layouts)
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (std::string (layout.name) + (channels == 1 ? " mono" : " stereo"));
+            std::vector<std::unique_ptr<QNAmpCompressorBasic>> models[2];
+            MultiBandDist tiny, longer;
+            for (auto* bands : { &tiny, &longer })
+            {
+                bands->setSampleRate (192000.0f);
+                bands->useFusedBands (false);
+            }
+            addLayoutBands (layout, tiny, models[0]);
+            addLayoutBands (layout, longer, models[1]);
+            TwinChannels a { std::vector<float> (60000), std::vector<float> (60000) };
+            for (auto& v : a)
+                for (auto& x : v)
+                    x = dist (random);
+            auto b = a;
+            const auto run = [channels] (MultiBandDist& bands, TwinChannels& x, auto&& blockSize) {
+                for (size_t done = 0, k = 0; done < x[0].size(); ++k)
+                {
+                    const int n = (int) std::min<size_t> ((size_t) blockSize (k), x[0].size() - done);
+                    float* p[2] = { x[0].data() + done, x[1].data() + done };
+                    if (channels == 1)
+                        bands.process (n, p[0]);
+                    else
+                        bands.process (n, p);
+                    done += (size_t) n;
+                }
+            };
+            run (tiny, a, [] (size_t k) { return 1 + (int) (k % 3); });
+            run (longer, b, [] (size_t) { return 512; });
+            double peak = 0.0, worst = 0.0;
+            for (int c = 0; c < channels; ++c)
+                for (size_t i = 0; i < a[c].size(); ++i)
+                {
+                    worst = std::max (worst, std::abs ((double) a[c][i] - b[c][i]));
+                    peak = std::max (peak, (double) std::abs (b[c][i]));
+                }
+            EXPECT_GT (peak, 0.1);
             EXPECT_LT (worst, peak * 1.0e-6);
         }
 }
