@@ -771,7 +771,9 @@ __attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* r
 #pragma GCC unroll 4
             for (int k = 0; k < half; ++k)
                 scaledSection (v, a1[k], a2[k], b1[k], r1[k], r2[k]);
-        *r = v;
+        // The output for i - lag side by side with the ones before it, over
+        // records already read (see runBandHalvesScaled).
+        __builtin_memcpy (rec + 2 * (i - lag), reinterpret_cast<const double*> (&v) + 2, sizeof (Pair));
         *reinterpret_cast<Pair*> (rec + 4 * (i + lag) + 2) = __builtin_shufflevector (v, v, 0, 1);
     };
     // Seven steps a round bring every state back to the register it started
@@ -801,10 +803,14 @@ __attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* r
 
     The block lies in one record of four doubles per step, the step's whole
     vector: the input of sample i and the first half's result for i - lag.
-    A step loads its record whole, writes its vector back over it (the
-    output for i - lag in lanes 2 and 3) and its first half's result into
-    the record of step i + lag, so that no lane crosses a vector in the
-    loop. That record is read whole, wider than the store that filled it:
+    A step loads its record whole, writes its first half's result into the
+    record of step i + lag, so that no lane crosses a vector in the loop,
+    and its output for i - lag (lanes 2 and 3) to doubles 2 (i - lag) and
+    2 (i - lag) + 1 from the block's start, in records the steps have read:
+    the outputs end up side by side (a b a b ...) for the last pass, which
+    then reads whole vectors (this ran faster than writing the vector back
+    over its record and reading the outputs four doubles apart). The record
+    of step i + lag is read whole, wider than the store that filled it:
     the lag of 16 gives the store time to reach the cache first. Seven steps
     a round, which brings every state back to the register it started in
     (each step's input becomes a state and a state the next input). Every
@@ -865,8 +871,8 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
     }
     double tiny[2] = { a.state->getTiny(), b.state->getTiny() };
     // Record i: the input of sample i (lanes 0 and 1) and the first half's
-    // result for i - lag (2 and 3); after step i the first half's result for
-    // i (unused) and the output for i - lag.
+    // result for i - lag (2 and 3); step i writes the output for i - lag at
+    // rec + 2 (i - lag), below record i.
     alignas (32) double rec[4 * (MultiBandDist::maxBlockSize + lag)];
     loadBandLine<4> (rec, a.input(), single ? a.input() : b.input(), n, tiny, inputGain);
     if ((n & 1) != 0)
@@ -890,10 +896,11 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
             pb1[k] = pair (b1[k]);
         }
         // In: lanes 0 and 1 of record i (first half) or 2 and 3; out: the
-        // first half's result to record i + lag, the output over the input.
-        double* const into = rec + (firstHalf ? 4 * lag + 2 : 2);
+        // first half's result to record i + lag, the output for i - lag to
+        // rec + 2 (i - lag) (see runScaledRecords).
         for (int i = from; i < to; ++i)
         {
+            double* const into = firstHalf ? rec + 4 * (i + lag) + 2 : rec + 2 * (i - lag);
             BandPair v;
             __builtin_memcpy (&v, rec + 4 * i + lane, sizeof v);
             if constexpr (Merged)
@@ -902,7 +909,7 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
 #pragma GCC unroll 4
                 for (int k = 0; k < half; ++k)
                     scaledSection (v, pa1[k], pa2[k], pb1[k], p1[k], p2[k]);
-            __builtin_memcpy (into + 4 * i, &v, sizeof v);
+            __builtin_memcpy (into, &v, sizeof v);
         }
         for (int k = 0; k < half; ++k)
         {
@@ -919,12 +926,11 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
     if (n > lag)
         runScaledRecords<Merged> (rec, lag, n, a1, a2, b1, s1, s2);
     partialSteps (std::max (lag, n), n + lag, false);
-    // The output for sample i lies in lanes 2 and 3 of record i + lag.
-    const double* const out = rec + 4 * lag + 2;
+    // The outputs, a b a b ..., from the start of the records.
     if (clip != nullptr && ! single)
-        clampAndSumBandLine<4> (out, ga, gb, *clip, n);
+        clampAndSumBandLine (rec, ga, gb, *clip, n);
     else
-        storeBandLine<4> (out, a.buffer, b.buffer, single, n, ga, gb);
+        storeBandLine (rec, a.buffer, b.buffer, single, n, ga, gb);
     if constexpr (Merged)
     {
         // Each half's first two sections' states from W[n-1]..W[n-4].
