@@ -662,6 +662,22 @@ __attribute__ ((always_inline)) inline void scaledSection (V& v, const V& a1, co
     GCC keeps a few copies between registers either way). */
 constexpr int mergedRound = 10;
 
+/** x - a b with one rounding, for mergedHalf, whose fourth-order recursion
+    needs its products fused: left to the compiler, the sanitizer build at
+    -O1 left them unfused, and Metal Treble's clean channel came out 55 dB
+    off its stored render. The optimized build fused the same ones. */
+__attribute__ ((target ("avx2,fma"), always_inline)) inline BandQuad minusProduct (const BandQuad& x, const BandQuad& a,
+                                                                                   const BandQuad& b) noexcept
+{
+    return _mm256_fnmadd_pd (a, b, x);
+}
+
+__attribute__ ((target ("avx2,fma"), always_inline)) inline BandPair minusProduct (const BandPair& x, const BandPair& a,
+                                                                                   const BandPair& b) noexcept
+{
+    return _mm_fnmadd_pd (a, b, x);
+}
+
 /** One half of runBandHalvesScaled's merged form: its first two sections as
     one of fourth order, a low-pass numerator times a high-pass one, (1 - z^-2)^2,
     over the denominators' product, then its third section as it is: seven
@@ -670,11 +686,14 @@ constexpr int mergedRound = 10;
     section's denominator d1..d4 lies in a1[0], a2[0], a1[1], a2[1] and its
     states W[n-1]..W[n-4] in newer[0], older[0], newer[1], older[1]. */
 template <class V>
-__attribute__ ((always_inline)) inline void mergedHalf (V& v, const V (&a1)[bandStages / 2], const V (&a2)[bandStages / 2],
-                                                        const V (&b1)[bandStages / 2], V (&newer)[bandStages / 2],
-                                                        V (&older)[bandStages / 2]) noexcept
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void mergedHalf (V& v, const V (&a1)[bandStages / 2],
+                                                                              const V (&a2)[bandStages / 2],
+                                                                              const V (&b1)[bandStages / 2],
+                                                                              V (&newer)[bandStages / 2],
+                                                                              V (&older)[bandStages / 2]) noexcept
 {
-    const V w = (((v - a2[1] * older[1]) - a1[1] * newer[1]) - a2[0] * older[0]) - a1[0] * newer[0];
+    const V w = minusProduct (minusProduct (minusProduct (minusProduct (v, a2[1], older[1]), a1[1], newer[1]), a2[0], older[0]),
+                              a1[0], newer[0]);
     v = (w - older[0]) + (older[1] - older[0]);
     older[1] = newer[1];
     newer[1] = older[0];
@@ -762,7 +781,7 @@ __attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* r
         r1[k] = s1[k];
         r2[k] = s2[k];
     }
-    auto step = [&] (int i) __attribute__ ((always_inline)) {
+    auto step = [&] (int i) __attribute__ ((always_inline, target ("avx2,fma"))) {
         BandQuad* const r = reinterpret_cast<BandQuad*> (rec + 4 * i);
         BandQuad v = *r;
         if constexpr (Merged)
@@ -881,7 +900,7 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
     // Steps where only one half has a sample, `from` to `to`: the first half
     // (the steps before lag) or the last (from n on), in the two lanes of
     // that half alone; the other half keeps its states.
-    auto partialSteps = [&] (int from, int to, bool firstHalf) __attribute__ ((always_inline)) {
+    auto partialSteps = [&] (int from, int to, bool firstHalf) __attribute__ ((always_inline, target ("avx2,fma"))) {
         if (from >= to)
             return;
         const int lane = firstHalf ? 0 : 2;
