@@ -662,6 +662,22 @@ __attribute__ ((always_inline)) inline void scaledSection (V& v, const V& a1, co
     GCC keeps a few copies between registers either way). */
 constexpr int mergedRound = 10;
 
+/** x - a b with one rounding, for mergedHalf, whose fourth-order recursion
+    needs its products fused: left to the compiler, the sanitizer build at
+    -O1 left them unfused, and Metal Treble's clean channel came out 55 dB
+    off its stored render. The optimized build fused the same ones. */
+__attribute__ ((target ("avx2,fma"), always_inline)) inline BandQuad minusProduct (const BandQuad& x, const BandQuad& a,
+                                                                                   const BandQuad& b) noexcept
+{
+    return _mm256_fnmadd_pd (a, b, x);
+}
+
+__attribute__ ((target ("avx2,fma"), always_inline)) inline BandPair minusProduct (const BandPair& x, const BandPair& a,
+                                                                                   const BandPair& b) noexcept
+{
+    return _mm_fnmadd_pd (a, b, x);
+}
+
 /** One half of runBandHalvesScaled's merged form: its first two sections as
     one of fourth order, a low-pass numerator times a high-pass one, (1 - z^-2)^2,
     over the denominators' product, then its third section as it is: seven
@@ -670,11 +686,14 @@ constexpr int mergedRound = 10;
     section's denominator d1..d4 lies in a1[0], a2[0], a1[1], a2[1] and its
     states W[n-1]..W[n-4] in newer[0], older[0], newer[1], older[1]. */
 template <class V>
-__attribute__ ((always_inline)) inline void mergedHalf (V& v, const V (&a1)[bandStages / 2], const V (&a2)[bandStages / 2],
-                                                        const V (&b1)[bandStages / 2], V (&newer)[bandStages / 2],
-                                                        V (&older)[bandStages / 2]) noexcept
+__attribute__ ((target ("avx2,fma"), always_inline)) inline void mergedHalf (V& v, const V (&a1)[bandStages / 2],
+                                                                              const V (&a2)[bandStages / 2],
+                                                                              const V (&b1)[bandStages / 2],
+                                                                              V (&newer)[bandStages / 2],
+                                                                              V (&older)[bandStages / 2]) noexcept
 {
-    const V w = (((v - a2[1] * older[1]) - a1[1] * newer[1]) - a2[0] * older[0]) - a1[0] * newer[0];
+    const V w = minusProduct (minusProduct (minusProduct (minusProduct (v, a2[1], older[1]), a1[1], newer[1]), a2[0], older[0]),
+                              a1[0], newer[0]);
     v = (w - older[0]) + (older[1] - older[0]);
     older[1] = newer[1];
     newer[1] = older[0];
@@ -762,7 +781,7 @@ __attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* r
         r1[k] = s1[k];
         r2[k] = s2[k];
     }
-    auto step = [&] (int i) __attribute__ ((always_inline)) {
+    auto step = [&] (int i) __attribute__ ((always_inline, target ("avx2,fma"))) {
         BandQuad* const r = reinterpret_cast<BandQuad*> (rec + 4 * i);
         BandQuad v = *r;
         if constexpr (Merged)
@@ -771,7 +790,9 @@ __attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* r
 #pragma GCC unroll 4
             for (int k = 0; k < half; ++k)
                 scaledSection (v, a1[k], a2[k], b1[k], r1[k], r2[k]);
-        *r = v;
+        // The output for i - lag side by side with the ones before it, over
+        // records already read (see runBandHalvesScaled).
+        __builtin_memcpy (rec + 2 * (i - lag), reinterpret_cast<const double*> (&v) + 2, sizeof (Pair));
         *reinterpret_cast<Pair*> (rec + 4 * (i + lag) + 2) = __builtin_shufflevector (v, v, 0, 1);
     };
     // Seven steps a round bring every state back to the register it started
@@ -801,10 +822,14 @@ __attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* r
 
     The block lies in one record of four doubles per step, the step's whole
     vector: the input of sample i and the first half's result for i - lag.
-    A step loads its record whole, writes its vector back over it (the
-    output for i - lag in lanes 2 and 3) and its first half's result into
-    the record of step i + lag, so that no lane crosses a vector in the
-    loop. That record is read whole, wider than the store that filled it:
+    A step loads its record whole, writes its first half's result into the
+    record of step i + lag, so that no lane crosses a vector in the loop,
+    and its output for i - lag (lanes 2 and 3) to doubles 2 (i - lag) and
+    2 (i - lag) + 1 from the block's start, in records the steps have read:
+    the outputs end up side by side (a b a b ...) for the last pass, which
+    then reads whole vectors (this ran faster than writing the vector back
+    over its record and reading the outputs four doubles apart). The record
+    of step i + lag is read whole, wider than the store that filled it:
     the lag of 16 gives the store time to reach the cache first. Seven steps
     a round, which brings every state back to the register it started in
     (each step's input becomes a state and a state the next input). Every
@@ -865,8 +890,8 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
     }
     double tiny[2] = { a.state->getTiny(), b.state->getTiny() };
     // Record i: the input of sample i (lanes 0 and 1) and the first half's
-    // result for i - lag (2 and 3); after step i the first half's result for
-    // i (unused) and the output for i - lag.
+    // result for i - lag (2 and 3); step i writes the output for i - lag at
+    // rec + 2 (i - lag), below record i.
     alignas (32) double rec[4 * (MultiBandDist::maxBlockSize + lag)];
     loadBandLine<4> (rec, a.input(), single ? a.input() : b.input(), n, tiny, inputGain);
     if ((n & 1) != 0)
@@ -875,7 +900,7 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
     // Steps where only one half has a sample, `from` to `to`: the first half
     // (the steps before lag) or the last (from n on), in the two lanes of
     // that half alone; the other half keeps its states.
-    auto partialSteps = [&] (int from, int to, bool firstHalf) __attribute__ ((always_inline)) {
+    auto partialSteps = [&] (int from, int to, bool firstHalf) __attribute__ ((always_inline, target ("avx2,fma"))) {
         if (from >= to)
             return;
         const int lane = firstHalf ? 0 : 2;
@@ -890,10 +915,11 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
             pb1[k] = pair (b1[k]);
         }
         // In: lanes 0 and 1 of record i (first half) or 2 and 3; out: the
-        // first half's result to record i + lag, the output over the input.
-        double* const into = rec + (firstHalf ? 4 * lag + 2 : 2);
+        // first half's result to record i + lag, the output for i - lag to
+        // rec + 2 (i - lag) (see runScaledRecords).
         for (int i = from; i < to; ++i)
         {
+            double* const into = firstHalf ? rec + 4 * (i + lag) + 2 : rec + 2 * (i - lag);
             BandPair v;
             __builtin_memcpy (&v, rec + 4 * i + lane, sizeof v);
             if constexpr (Merged)
@@ -902,7 +928,7 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
 #pragma GCC unroll 4
                 for (int k = 0; k < half; ++k)
                     scaledSection (v, pa1[k], pa2[k], pb1[k], p1[k], p2[k]);
-            __builtin_memcpy (into + 4 * i, &v, sizeof v);
+            __builtin_memcpy (into, &v, sizeof v);
         }
         for (int k = 0; k < half; ++k)
         {
@@ -919,12 +945,11 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
     if (n > lag)
         runScaledRecords<Merged> (rec, lag, n, a1, a2, b1, s1, s2);
     partialSteps (std::max (lag, n), n + lag, false);
-    // The output for sample i lies in lanes 2 and 3 of record i + lag.
-    const double* const out = rec + 4 * lag + 2;
+    // The outputs, a b a b ..., from the start of the records.
     if (clip != nullptr && ! single)
-        clampAndSumBandLine<4> (out, ga, gb, *clip, n);
+        clampAndSumBandLine (rec, ga, gb, *clip, n);
     else
-        storeBandLine<4> (out, a.buffer, b.buffer, single, n, ga, gb);
+        storeBandLine (rec, a.buffer, b.buffer, single, n, ga, gb);
     if constexpr (Merged)
     {
         // Each half's first two sections' states from W[n-1]..W[n-4].
