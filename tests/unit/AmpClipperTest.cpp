@@ -692,6 +692,24 @@ void runTwinBands (MultiBandDist& x, MultiBandDist& y, TwinChannels& a, TwinChan
     }
 }
 
+/** How far a tested channel lies from its reference: the largest difference,
+    the reference's peak and whether every tested sample is finite. */
+struct BandsDifference
+{
+    double worst = 0.0, peak = 0.0;
+    bool finite = true;
+
+    void add (const std::vector<float>& tested, const std::vector<float>& reference)
+    {
+        for (size_t i = 0; i < tested.size(); ++i)
+        {
+            finite = finite && std::isfinite (tested[i]);
+            worst = std::max (worst, std::abs ((double) tested[i] - reference[i]));
+            peak = std::max (peak, std::abs ((double) reference[i]));
+        }
+    }
+};
+
 /** The clippers of a band layout below. */
 enum class BandClipper
 {
@@ -723,6 +741,34 @@ void addLayoutBands (const BandLayout& layout, MultiBandDist& bands, std::vector
     }
 }
 
+/** Two band sets of one layout with their clippers, at one rate; set-up
+    (first, second) runs between the rate and the bands. */
+struct TwinBands
+{
+    std::vector<std::unique_ptr<QNAmpCompressorBasic>> models[2];
+    MultiBandDist first, second;
+
+    template <typename SetUp>
+    TwinBands (const BandLayout& layout, float rate, SetUp&& setUp)
+    {
+        for (auto* bands : { &first, &second })
+            bands->setSampleRate (rate);
+        setUp (first, second);
+        addLayoutBands (layout, first, models[0]);
+        addLayoutBands (layout, second, models[1]);
+    }
+};
+
+/** Two channels of frames of noise from dist. */
+TwinChannels twinNoise (size_t frames, std::mt19937& random, std::uniform_real_distribution<float>& dist)
+{
+    TwinChannels x { std::vector<float> (frames), std::vector<float> (frames) };
+    for (auto& v : x)
+        for (auto& s : v)
+            s = dist (random);
+    return x;
+}
+
 TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
 {
     // TS808's two plain bands, and four bands whose clippers end in smoothing
@@ -740,18 +786,10 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
         for (int channels : { 1, 2 })
         {
             SCOPED_TRACE (std::string (layout.name) + (channels == 1 ? " mono" : " stereo"));
-            std::vector<std::unique_ptr<QNAmpCompressorBasic>> models[2];
-            MultiBandDist exact, fused;
-            for (auto* bands : { &exact, &fused })
-                bands->setSampleRate (176400.0f);
-            fused.useFusedBands();
-            addLayoutBands (layout, exact, models[0]);
-            addLayoutBands (layout, fused, models[1]);
-            TwinChannels in { std::vector<float> (8000), std::vector<float> (8000) };
-            for (auto& v : in)
-                for (auto& s : v)
-                    s = dist (random);
-            auto a = in, b = in;
+            TwinBands twins (layout, 176400.0f, [] (MultiBandDist&, MultiBandDist& fused) { fused.useFusedBands(); });
+            auto& exact = twins.first;
+            auto& fused = twins.second;
+            auto a = twinNoise (8000, random, dist), b = a;
             runTwinBands (exact, fused, a, b, channels, { 300, 77, 1, 5, 512, 64, 15, 16, 17, 30 }, [&] (size_t, size_t done) {
                 if (done >= 4000 && done < 4300)
                     for (auto* bands : { &exact, &fused })
@@ -759,15 +797,11 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
             });
             for (int c = 0; c < channels; ++c)
             {
-                double worst = 0.0, peak = 0.0;
-                for (size_t i = 0; i < a[c].size(); ++i)
-                {
-                    ASSERT_TRUE (std::isfinite (b[c][i])) << i;
-                    worst = std::max (worst, std::abs ((double) a[c][i] - b[c][i]));
-                    peak = std::max (peak, std::abs ((double) a[c][i]));
-                }
-                EXPECT_GT (peak, 0.1);
-                EXPECT_LT (worst, peak * 1.0e-6);
+                BandsDifference d;
+                d.add (b[c], a[c]);
+                EXPECT_TRUE (d.finite) << c;
+                EXPECT_GT (d.peak, 0.1);
+                EXPECT_LT (d.worst, d.peak * 1.0e-6);
             }
         }
 }
@@ -800,34 +834,24 @@ TEST (MultiBand, BandPairsInThirdsStayWithinRoundingOfThemInHalves)
         for (int channels : { 1, 2 })
         {
             SCOPED_TRACE (std::string (layout.name) + (channels == 1 ? " mono" : " stereo"));
-            std::vector<std::unique_ptr<QNAmpCompressorBasic>> models[2];
-            MultiBandDist thirds, halves;
-            for (auto* bands : { &thirds, &halves })
-                bands->setSampleRate (192000.0f);
-            thirds.useFusedBands (true);
-            halves.useFusedBands (false);
-            addLayoutBands (layout, thirds, models[0]);
-            addLayoutBands (layout, halves, models[1]);
-            TwinChannels a { std::vector<float> (20000), std::vector<float> (20000) };
-            for (auto& v : a)
-                for (auto& x : v)
-                    x = dist (random);
-            auto b = a;
+            TwinBands twins (layout, 192000.0f, [] (MultiBandDist& thirds, MultiBandDist& halves) {
+                thirds.useFusedBands (true);
+                halves.useFusedBands (false);
+            });
+            auto& thirds = twins.first;
+            auto& halves = twins.second;
+            auto a = twinNoise (20000, random, dist), b = a;
             runTwinBands (thirds, halves, a, b, channels, { 512, 15, 16, 17, 1, 300, 31, 33, 7, 24, 27, 41 }, [&] (size_t, size_t done) {
                 if (done >= 9000 && done < 9300)
                     for (auto* bands : { &thirds, &halves })
                         bands->setSampleRate (96000.0f);
             });
-            double peak = 0.0, worst = 0.0;
+            BandsDifference d;
             for (int c = 0; c < channels; ++c)
-                for (size_t i = 0; i < a[c].size(); ++i)
-                {
-                    ASSERT_TRUE (std::isfinite (a[c][i])) << c << " " << i;
-                    worst = std::max (worst, std::abs ((double) a[c][i] - b[c][i]));
-                    peak = std::max (peak, (double) std::abs (b[c][i]));
-                }
-            EXPECT_GT (peak, 0.1);
-            EXPECT_LT (worst, peak * 1.0e-6);
+                d.add (a[c], b[c]);
+            EXPECT_TRUE (d.finite);
+            EXPECT_GT (d.peak, 0.1);
+            EXPECT_LT (d.worst, d.peak * 1.0e-6);
         }
 }
 
@@ -848,20 +872,13 @@ TEST (MultiBand, FusedBandsInTinyBlocksStayWithinRoundingOfLongBlocks)
         for (int channels : { 1, 2 })
         {
             SCOPED_TRACE (std::string (layout.name) + (channels == 1 ? " mono" : " stereo"));
-            std::vector<std::unique_ptr<QNAmpCompressorBasic>> models[2];
-            MultiBandDist tiny, longer;
-            for (auto* bands : { &tiny, &longer })
-            {
-                bands->setSampleRate (192000.0f);
-                bands->useFusedBands (false);
-            }
-            addLayoutBands (layout, tiny, models[0]);
-            addLayoutBands (layout, longer, models[1]);
-            TwinChannels a { std::vector<float> (60000), std::vector<float> (60000) };
-            for (auto& v : a)
-                for (auto& x : v)
-                    x = dist (random);
-            auto b = a;
+            TwinBands twins (layout, 192000.0f, [] (MultiBandDist& tiny, MultiBandDist& longer) {
+                tiny.useFusedBands (false);
+                longer.useFusedBands (false);
+            });
+            auto& tiny = twins.first;
+            auto& longer = twins.second;
+            auto a = twinNoise (60000, random, dist), b = a;
             const auto run = [channels] (MultiBandDist& bands, TwinChannels& x, auto&& blockSize) {
                 for (size_t done = 0, k = 0; done < x[0].size(); ++k)
                 {
@@ -876,15 +893,12 @@ TEST (MultiBand, FusedBandsInTinyBlocksStayWithinRoundingOfLongBlocks)
             };
             run (tiny, a, [] (size_t k) { return 1 + (int) (k % 3); });
             run (longer, b, [] (size_t) { return 512; });
-            double peak = 0.0, worst = 0.0;
+            BandsDifference d;
             for (int c = 0; c < channels; ++c)
-                for (size_t i = 0; i < a[c].size(); ++i)
-                {
-                    worst = std::max (worst, std::abs ((double) a[c][i] - b[c][i]));
-                    peak = std::max (peak, (double) std::abs (b[c][i]));
-                }
-            EXPECT_GT (peak, 0.1);
-            EXPECT_LT (worst, peak * 1.0e-6);
+                d.add (a[c], b[c]);
+            EXPECT_TRUE (d.finite);
+            EXPECT_GT (d.peak, 0.1);
+            EXPECT_LT (d.worst, d.peak * 1.0e-6);
         }
 }
 
@@ -924,11 +938,7 @@ TEST (MultiBand, HardClippedBandsInOnePassEqualTheBandByBandChain)
         fast.addBandCompressor (&fastHigh, 700.0f, 20000.0f);
         slow.addBandCompressor (&slowLow, 20.0f, 700.0f);
         slow.addBandCompressor (&slowHigh, 700.0f, 20000.0f);
-        TwinChannels a { std::vector<float> (60000), std::vector<float> (60000) };
-        for (auto& v : a)
-            for (auto& x : v)
-                x = dist (random);
-        auto b = a;
+        auto a = twinNoise (60000, random, dist), b = a;
         runTwinBands (fast, slow, a, b, channels, { 512, 77, 1, 300, 13 }, [&] (size_t k, size_t) {
             if (k == 30)
                 for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastLow, (QNAmpCompressorBasic*) &slowLow })
