@@ -67,16 +67,7 @@ std::vector<float> figuresRender (const juce::File& midi, double seconds, const 
 /** 50 ms RMS levels in dB. */
 std::vector<double> figuresEnvelope (const std::vector<float>& x)
 {
-    std::vector<double> levels;
-    const size_t w = figuresRate / 20;
-    for (size_t i = 0; i + w <= x.size(); i += w)
-    {
-        double e = 0.0;
-        for (size_t k = 0; k < w; ++k)
-            e += (double) x[i + k] * x[i + k];
-        levels.push_back (10.0 * std::log10 (e / (double) w + 1.0e-30));
-    }
-    return levels;
+    return ORVOSoundFigures::levels ({ x, (double) figuresRate }, 0.0, 0.05);
 }
 
 double figuresPeak (const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
@@ -220,18 +211,13 @@ double figuresPitch (const std::vector<float>& x, double t, double hz)
     return found.correlation < 0.6 ? 0.0 : figuresRate / found.lag;
 }
 
-double figuresHz (int note)
-{
-    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
-}
-
 /** One legato move at `at` seconds: pitch continuity over [from, to) and the level around the move;
     the continued note sounds from `since`. */
 void figuresLegato (const char* what, const std::vector<float>& x, double from, double at, double to, int startNote,
                     double since)
 {
     // Pitch track in 10 ms steps, each frame searched near the last one.
-    double hz = figuresHz (startNote), largestJump = 0.0;
+    double hz = juce::MidiMessage::getMidiNoteInHertz (startNote), largestJump = 0.0;
     int unvoiced = 0;
     for (double t = from; t < to; t += 0.01)
     {
@@ -432,7 +418,7 @@ static void partialsAttackTakesLoopsAndAliasing()
     for (size_t i = 0; i < keys.size(); ++i)
     {
         const int key = keys[i];
-        const double f0 = figuresHz (key);
+        const double f0 = juce::MidiMessage::getMidiNoteInHertz (key);
         const auto x = figuresSlot (all, slot * (double) i, slot);
         const auto start = Figures::onset (x);
         const double on = (double) start / x.rate;
@@ -498,7 +484,7 @@ static void partialsAttackTakesLoopsAndAliasing()
                 const double on = (double) Figures::onset (takes[(size_t) a]) / figuresRate;
                 most = std::max (most, Figures::correlation (takes[(size_t) a], takes[(size_t) b], on, 0.2, 0.001));
             }
-        spread = Figures::takeSpreadDb (takes, figuresHz (key), (double) Figures::onset (takes[0]) / figuresRate + 0.05);
+        spread = Figures::takeSpreadDb (takes, juce::MidiMessage::getMidiNoteInHertz (key), (double) Figures::onset (takes[0]) / figuresRate + 0.05);
         for (auto& t : takes)
         {
             const double c = Figures::centroid (t, (double) Figures::onset (t) / figuresRate + 0.005);
@@ -617,8 +603,8 @@ static void partialsAttackTakesLoopsAndAliasing()
             if (std::abs (x[i]) > before)
                 before = std::abs (x[i]), beforeAt = (double) i / 44100.0;
         const double on = 0.99 + (double) Figures::onset (Figures::Audio (x.data() + a.frameAt (0.99), x.size() - a.frameAt (0.99), 44100.0)) / 44100.0;
-        const auto found = Figures::partials (a, figuresHz (86), on + 0.05, 8000.0);
-        const double f0 = found.empty() ? figuresHz (86) : found[0].hz;
+        const auto found = Figures::partials (a, juce::MidiMessage::getMidiNoteInHertz (86), on + 0.05, 8000.0);
+        const double f0 = found.empty() ? juce::MidiMessage::getMidiNoteInHertz (86) : found[0].hz;
         const auto lines = Figures::nonHarmonicLines (a, f0, Figures::inharmonicity (found), on + 0.15, 15);
         std::printf ("%-12s: before the note %.1f dBFS (at %.3f s); strongest non-harmonic line %.1f dB at %.0f Hz, non-harmonic energy %.1f dB\n",
                      m < 0 ? "voices alone" : AmpModelStates::models()[m].toRawUTF8(), Figures::db (before), beforeAt, lines.strongestDb,
