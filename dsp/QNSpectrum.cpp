@@ -68,13 +68,23 @@ int FFTResultInterpolator::fftSizeFor (float rate) noexcept
     return 8192;
 }
 
+juce::dsp::FFT& FFTResultInterpolator::transform()
+{
+    if (fft == nullptr)
+    {
+        int order = 0;
+        while ((1 << order) < fftSize)
+            ++order;
+        fft = std::make_unique<juce::dsp::FFT> (order);
+    }
+    return *fft;
+}
+
 void FFTResultInterpolator::reInit()
 {
     fftSize = fftSizeFor (sampleRate);
-    int order = 0;
-    while ((1 << order) < fftSize)
-        ++order;
-    fft = std::make_unique<juce::dsp::FFT> (order);
+    if (fft != nullptr && fft->getSize() != fftSize)
+        fft.reset();
     window = std::make_unique<juce::dsp::WindowingFunction<float>> ((size_t) fftSize,
                                                                     juce::dsp::WindowingFunction<float>::blackmanHarris, true);
     binWidth = sampleRate / (float) fftSize;
@@ -279,12 +289,12 @@ void QNEQHistory::analysePending()
 
 void QNEQHistory::analyse (const float* frame, bool isInput)
 {
-    const auto& ip = interpolator;
+    auto& ip = interpolator;
     const int size = ip.fftSize;
     std::copy (frame, frame + size, work.begin());
     std::fill (work.begin() + size, work.end(), 0.0f);
     ip.window->multiplyWithWindowingTable (work.data(), (size_t) size);
-    ip.fft->performRealOnlyForwardTransform (work.data(), true);
+    ip.transform().performRealOnlyForwardTransform (work.data(), true);
     work[0] = 1.0e-14f;
     work[1] = 0.0f;
 

@@ -99,10 +99,16 @@ class FFTResultInterpolator
 public:
     FFTResultInterpolator (float rate, int points);
 
-    /** Recomputes everything from the rate and the point count (allocates). */
+    /** Recomputes everything from the rate and the point count (allocates). The
+        transform of a new size is left to its first use (transform()). */
     void reInit();
     /** fftSize for a rate. */
     static int fftSizeFor (float rate) noexcept;
+
+    /** The transform of fftSize points, planned on the first call after a change
+        of size (allocates then): a spectrum nobody looks at costs no plan. The
+        thread of the analysis. */
+    juce::dsp::FFT& transform();
 
     float sampleRate;
     int numPoints;

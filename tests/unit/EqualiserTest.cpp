@@ -284,6 +284,13 @@ TEST (EqualiserSpectrum, FrameSizesHopsAndSmoothing)
     EXPECT_EQ (eq.interpolator.fftSize, 2048);
     EXPECT_EQ (eq.inputCollector->hop, 3200);
     EXPECT_EQ (eq.interpolator.splitBin, 213);
+
+    // The transform is planned by its first use, at the frame size in force then.
+    EXPECT_EQ (eq.interpolator.fft, nullptr);
+    EXPECT_EQ (eq.interpolator.transform().getSize(), 2048);
+    eq.setSampleRate (96000.0f);
+    EXPECT_EQ (eq.interpolator.fftSize, 4096);
+    EXPECT_EQ (eq.interpolator.transform().getSize(), 4096);
 }
 
 TEST (EqualiserSpectrum, SinePeaksOnItsPointAndFlatEqualiserGivesEqualSpectra)
