@@ -6,13 +6,47 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string_view>
 
 namespace
 {
+constexpr int64_t integerLimit = (int64_t) 1 << 40;
+
 /** Leading decimal integer of a field; 0 without digits. Saturates instead of overflowing. */
-int64_t leadingInteger (const juce::String& field)
+int64_t leadingInteger (std::string_view field)
 {
-    return QNLeadingInteger::parse (field, (int64_t) 1 << 40);
+    // A field that starts with a digit or a sign is read here; anything else (blanks first, or no
+    // number) goes through the general reader, whose idea of a blank covers more than ASCII.
+    const bool plain = ! field.empty() && ((field[0] >= '0' && field[0] <= '9') || field[0] == '-' || field[0] == '+');
+    if (! plain)
+        return QNLeadingInteger::parse (juce::String::fromUTF8 (field.data(), (int) field.size()), integerLimit);
+    size_t i = 0;
+    const bool negative = field[0] == '-';
+    if (field[0] == '-' || field[0] == '+')
+        ++i;
+    int64_t value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+        value = std::min<int64_t> (value * 10 + (field[i] - '0'), integerLimit);
+    return negative ? -value : value;
+}
+
+/** Splits text at every separator into exactly N parts; false for any other count. */
+template <size_t N>
+bool split (std::string_view text, char separator, std::string_view (&parts)[N])
+{
+    // An empty text has no parts at all.
+    if (text.empty())
+        return false;
+    size_t from = 0;
+    for (size_t k = 0; k < N; ++k)
+    {
+        const auto end = k + 1 < N ? text.find (separator, from) : std::string_view::npos;
+        if (k + 1 < N && end == std::string_view::npos)
+            return false;
+        parts[k] = text.substr (from, end == std::string_view::npos ? std::string_view::npos : end - from);
+        from = end + 1;
+    }
+    return parts[N - 1].find (separator) == std::string_view::npos;
 }
 
 int toInt (int64_t v)
@@ -45,30 +79,39 @@ int QNAttackOffsetFile::apply (QNSamplePool& pool, const std::string& dbName, co
 
 int QNAttackOffsetFile::applyText (QNSamplePool& pool, const std::string& dbName, const juce::String& text)
 {
-    juce::StringArray lines;
-    lines.addTokens (text, "\n", "");
-    if (lines.size() > 0 && lines[lines.size() - 1].isEmpty())
-        lines.remove (lines.size() - 1);
+    // Split in place: lines at every line feed (a last empty one left out), a line into two
+    // halves at '|' and its first half into four fields at '-', each of those exactly.
+    const std::string_view all (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (all.empty())
+        return 0;
 
     int applied = 0;
-    for (auto line : lines)
+    std::string lastName;
+    QNGroup* group = nullptr;
+    for (size_t from = 0; from <= all.size();)
     {
-        if (line.endsWithChar ('\r'))
-            line = line.dropLastCharacters (1);
-
-        juce::StringArray halves;
-        halves.addTokens (line, "|", "");
-        if (halves.size() != 2)
+        const auto end = std::min (all.find ('\n', from), all.size());
+        auto line = all.substr (from, end - from);
+        if (end == all.size() && line.empty())
             break;
-        juce::StringArray fields;
-        fields.addTokens (halves[0], "-", "");
-        if (fields.size() != 4)
+        from = end + 1;
+        if (! line.empty() && line.back() == '\r')
+            line.remove_suffix (1);
+
+        std::string_view halves[2], fields[4];
+        if (! split (line, '|', halves) || ! split (halves[0], '-', fields))
             break;
 
-        int note = toInt (leadingInteger (fields[1]));
-        int layer = toInt (leadingInteger (fields[2]) - 1);
-        const int take = toInt (leadingInteger (fields[3]) - 1);
-        auto* sample = pool.getSample (dbName, fields[0].toStdString(), note, layer, take);
+        // Neighbouring lines mostly name the same group: it is looked up once for them.
+        if (group == nullptr || lastName != fields[0])
+        {
+            lastName.assign (fields[0]);
+            group = pool.getGroupByName (dbName, lastName);
+        }
+        auto* sample = group != nullptr ? pool.getSample (*group, toInt (leadingInteger (fields[1])),
+                                                          toInt (leadingInteger (fields[2]) - 1),
+                                                          toInt (leadingInteger (fields[3]) - 1))
+                                        : nullptr;
         if (sample == nullptr)
             break;
 

@@ -5,6 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+#ifdef O_NOATIME
+constexpr int noAccessTime = O_NOATIME;
+#else
+constexpr int noAccessTime = 0;
+#endif
+} // namespace
+
 QNDBFile::QNDBFile (std::string db, std::string name, std::string fullPath)
     : dbName (std::move (db)), fileName (std::move (name)), path (std::move (fullPath))
 {
@@ -26,10 +35,21 @@ bool QNDBFile::openCounted()
 
     // Opened without blocking and kept only when it is a regular file: a FIFO or
     // device named by a database never stalls a load or the disk thread.
+    // Reads leave the access time alone where the system lets us (the file's owner): a load
+    // reads thousands of heads, and each read would otherwise check and maybe stamp it.
     int opened;
-    do
-        opened = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    while (opened < 0 && errno == EINTR);
+    for (;;)
+    {
+        opened = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (accessTimeKept ? 0 : noAccessTime));
+        if (opened < 0 && errno == EINTR)
+            continue;
+        if (opened < 0 && errno == EPERM && ! accessTimeKept && noAccessTime != 0)
+        {
+            accessTimeKept = true; // not our file: opened as anyone opens it, from now on
+            continue;
+        }
+        break;
+    }
 
     struct stat info {};
     if (opened >= 0 && (::fstat (opened, &info) != 0 || ! S_ISREG (info.st_mode)))

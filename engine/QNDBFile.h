@@ -61,4 +61,6 @@ private:
     int useCount = 0;
     int isOpen = 0;
     int64_t openSize = -1;
+    /** Set once opening without access-time updates was refused (a file we do not own). */
+    bool accessTimeKept = false;
 };

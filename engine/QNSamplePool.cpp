@@ -952,10 +952,13 @@ QNSample* QNSamplePool::getSample (const std::string& dbName, const std::string&
 {
     const juce::ScopedLock sl (loadRemoveSampleCS_);
     auto* group = getGroupByName (dbName, groupName);
-    if (group == nullptr)
-        return nullptr;
+    return group != nullptr ? getSample (*group, note, layer, take) : nullptr;
+}
 
-    for (auto& c : group->cycleGroups)
+QNSample* QNSamplePool::getSample (const QNGroup& group, int note, int layer, int take)
+{
+    const juce::ScopedLock sl (loadRemoveSampleCS_);
+    for (auto& c : group.cycleGroups)
         if (c->noteRangeL <= note && note <= c->noteRangeR && c->velLayer == layer)
             for (auto& s : c->samples)
                 if (s->info.cycle == take)

@@ -166,6 +166,8 @@ public:
         given 0-based take index, or null (under loadRemoveSampleCS_). */
     QNSample* getSample (const std::string& dbName, const std::string& groupName, int& note, int& layer,
                          int take);
+    /** The same within a group found by getGroupByName (under loadRemoveSampleCS_). */
+    QNSample* getSample (const QNGroup& group, int note, int layer, int take);
 
     /** Restarts every round robin of every database. */
     void resetCycle();

@@ -2,6 +2,7 @@
 
 #include "QNAttackOffsetFile.h"
 #include "QNSamplePool.h"
+#include "params/QNLeadingInteger.h"
 #include "unit/SampleDBFixture.h"
 
 #include <fcntl.h>
@@ -493,6 +494,104 @@ TEST_F (SamplePool, AttackOffsetFileStopsAtTheFirstBadLine)
     EXPECT_EQ (offsetOf (1, 0), 2000);
     EXPECT_EQ (offsetOf (0, 0), 120);
     EXPECT_EQ (QNAttackOffsetFile::apply (*pool, "T_attack", "/nonexistent"), 0);
+}
+
+TEST_F (SamplePool, AttackOffsetLinesSplitAsTokenListsSplitThem)
+{
+    // The reader splits lines and fields in place; a reading through JUCE's token lists (lines at
+    // line feeds, a last empty one dropped, halves at '|', fields at '-', numbers by the common
+    // reader) must take the same lines, in texts built from the file's own pieces.
+    TestDB db ("T_split");
+    db.group (82, "Sus");
+    db.cycle (1, 82, 40, 40, 0);
+    db.cycle (2, 82, 40, 40, 1);
+    db.sample ("Sus", 1, 40, 1, 0);
+    db.sample ("Sus", 1, 40, 2, 0);
+    db.sample ("Sus", 2, 40, 1, 1);
+    ASSERT_EQ (add (db.finish(), "T_split"), 0);
+
+    auto byTokens = [&] (const juce::String& text)
+    {
+        juce::StringArray lines;
+        lines.addTokens (text, "\n", "");
+        if (lines.size() > 0 && lines[lines.size() - 1].isEmpty())
+            lines.remove (lines.size() - 1);
+        int applied = 0;
+        for (auto line : lines)
+        {
+            if (line.endsWithChar ('\r'))
+                line = line.dropLastCharacters (1);
+            juce::StringArray halves, fields;
+            halves.addTokens (line, "|", "");
+            if (halves.size() != 2)
+                break;
+            fields.addTokens (halves[0], "-", "");
+            if (fields.size() != 4)
+                break;
+            int note = (int) QNLeadingInteger::parse (fields[1], (int64_t) 1 << 40);
+            int layer = (int) QNLeadingInteger::parse (fields[2], (int64_t) 1 << 40) - 1;
+            const int take = (int) QNLeadingInteger::parse (fields[3], (int64_t) 1 << 40) - 1;
+            auto* sample = pool->getSample ("T_split", fields[0].toStdString(), note, layer, take);
+            if (sample == nullptr)
+                break;
+            sample->info.attackOffset = (int) std::clamp<int64_t> (QNLeadingInteger::parse (halves[1], (int64_t) 1 << 40), 0,
+                                                                   (int64_t) sample->file.frames);
+            ++applied;
+        }
+        return applied;
+    };
+    auto offsets = [&]
+    {
+        std::vector<int> all;
+        for (auto [layer, take] : { std::pair { 0, 0 }, { 0, 1 }, { 1, 0 } })
+        {
+            int note = 40;
+            all.push_back (pool->getSample ("T_split", "Sus", note, layer, take)->info.attackOffset);
+        }
+        return all;
+    };
+    auto reset = [&]
+    {
+        for (auto [layer, take] : { std::pair { 0, 0 }, { 0, 1 }, { 1, 0 } })
+        {
+            int note = 40;
+            pool->getSample ("T_split", "Sus", note, layer, take)->info.attackOffset = -1;
+        }
+    };
+
+    // Lines of the file's shape, each piece now and then swapped for a near miss.
+    const char* names[] = { "Sus", "Sus", "Bad", "", " Sus" };
+    const char* numbers[] = { "40", "1", "2", "1", "2", "040", "+1", "-1", " 1", "x", "", "\xc2\xa0" "1", "99999999999" };
+    const char* dashes[] = { "-", "-", "-", "-", "-", "--", "|", "" };
+    const char* bars[] = { "|", "|", "|", "||", "", "-" };
+    const char* ends[] = { "\n", "\n", "\r\n", "\r", "", "\n\n", "\r\r\n" };
+    uint32_t state = 12345;
+    auto next = [&] { state = state * 1664525u + 1013904223u; return state >> 8; };
+    auto pick = [&] (const auto& list) { return juce::String::fromUTF8 (list[next() % std::size (list)]); };
+    auto maybe = [&] (const char* good, const auto& list) { return next() % 10 == 0 ? pick (list) : juce::String (good); };
+    int linesApplied = 0;
+    for (int round = 0; round < 3000; ++round)
+    {
+        juce::String text;
+        for (int k = 1 + (int) (next() % 4); k > 0; --k)
+        {
+            auto one = [&] { return next() % 2 == 0 ? "1" : "2"; };
+            text += maybe ("Sus", names) + maybe ("-", dashes) + maybe ("40", numbers) + maybe ("-", dashes)
+                    + maybe (one(), numbers) + maybe ("-", dashes) + maybe (one(), numbers);
+            if (next() % 16 == 0)
+                text += pick (dashes) + pick (numbers);
+            text += maybe ("|", bars) + maybe ("77", numbers) + maybe ("\n", ends);
+        }
+
+        reset();
+        const int expected = byTokens (text);
+        const auto expectedOffsets = offsets();
+        reset();
+        ASSERT_EQ (QNAttackOffsetFile::applyText (*pool, "T_split", text), expected) << text;
+        ASSERT_EQ (offsets(), expectedOffsets) << text;
+        linesApplied += expected;
+    }
+    EXPECT_GT (linesApplied, 500); // the texts reach the takes, not only the first bad line
 }
 
 TEST_F (SamplePool, HostileSampleAttributesNeverEscapeTheSample)
