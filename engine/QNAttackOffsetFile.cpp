@@ -106,7 +106,7 @@ int QNAttackOffsetFile::applyText (QNSamplePool& pool, const std::string& dbName
         if (group == nullptr || lastName != fields[0])
         {
             lastName.assign (fields[0]);
-            group = pool.getGroupByName (dbName, lastName);
+            group = pool.getGroup (dbName, lastName);
         }
         auto* sample = group != nullptr ? pool.getSample (*group, toInt (leadingInteger (fields[1])),
                                                           toInt (leadingInteger (fields[2]) - 1),

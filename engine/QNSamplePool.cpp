@@ -955,6 +955,12 @@ QNSample* QNSamplePool::getSample (const std::string& dbName, const std::string&
     return group != nullptr ? getSample (*group, note, layer, take) : nullptr;
 }
 
+QNGroup* QNSamplePool::getGroup (const std::string& dbName, const std::string& groupName) const
+{
+    const juce::ScopedLock sl (loadRemoveSampleCS_);
+    return getGroupByName (dbName, groupName);
+}
+
 QNSample* QNSamplePool::getSample (const QNGroup& group, int note, int layer, int take)
 {
     const juce::ScopedLock sl (loadRemoveSampleCS_);

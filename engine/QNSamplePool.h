@@ -39,7 +39,7 @@ class QNResidentBlock;
       can see it.
     - findSample, findGroup: the audio threads, inside a ScopedRead, without a
       lock and without allocating.
-    - getSample, getTuneEnabledSamples: any non-audio thread, under loadRemoveSampleCS_.
+    - getSample, getGroup, getTuneEnabledSamples: any non-audio thread, under loadRemoveSampleCS_.
     - resetCycle: any thread (it reads inside a section of its own).
     - saveTuning, loadTuning: the message thread or a sample-loading thread.
     - memoryUsage_: any thread (atomic).
@@ -166,7 +166,10 @@ public:
         given 0-based take index, or null (under loadRemoveSampleCS_). */
     QNSample* getSample (const std::string& dbName, const std::string& groupName, int& note, int& layer,
                          int take);
-    /** The same within a group found by getGroupByName (under loadRemoveSampleCS_). */
+    /** The first group of the database with that name, or null, looked up under
+        loadRemoveSampleCS_ (another instance's loader may be adding groups meanwhile). */
+    QNGroup* getGroup (const std::string& dbName, const std::string& groupName) const;
+    /** The same as getSample within a group found by getGroup (under loadRemoveSampleCS_). */
     QNSample* getSample (const QNGroup& group, int note, int layer, int take);
 
     /** Restarts every round robin of every database. */

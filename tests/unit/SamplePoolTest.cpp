@@ -50,6 +50,28 @@ protected:
         return db.finish();
     }
 
+    /** The attack-offset tests' database: group "Sus", note 40, its first layer with two takes and
+        its second with one; added to the pool. Its folder. */
+    juce::File attackDB (const std::string& name)
+    {
+        TestDB db (name);
+        db.group (82, "Sus");
+        db.cycle (1, 82, 40, 40, 0);
+        db.cycle (2, 82, 40, 40, 1);
+        db.sample ("Sus", 1, 40, 1, 0);
+        db.sample ("Sus", 1, 40, 2, 0);
+        db.sample ("Sus", 2, 40, 1, 1);
+        EXPECT_EQ (add (db.finish(), name), 0);
+        return db.folder;
+    }
+
+    /** The attack offset of a take of attackDB's note (0-based layer and take). */
+    int& attackOffset (const std::string& name, int layer, int take)
+    {
+        int note = 40;
+        return pool->getSample (name, "Sus", note, layer, take)->info.attackOffset;
+    }
+
     void expectNothingLeft()
     {
         EXPECT_EQ (pool->groups.size(), groupsBefore);
@@ -468,23 +490,13 @@ TEST_F (SamplePool, OpenFileLimitIsOnlyRaised)
 
 TEST_F (SamplePool, AttackOffsetFileStopsAtTheFirstBadLine)
 {
-    TestDB db ("T_attack");
-    db.group (82, "Sus");
-    db.cycle (1, 82, 40, 40, 0);
-    db.cycle (2, 82, 40, 40, 1);
-    db.sample ("Sus", 1, 40, 1, 0);
-    db.sample ("Sus", 1, 40, 2, 0);
-    db.sample ("Sus", 2, 40, 1, 1);
-    ASSERT_EQ (add (db.finish(), "T_attack"), 0);
+    const auto folder = attackDB ("T_attack");
+    ASSERT_FALSE (HasFailure());
+    auto offsetOf = [&] (int layer, int take) { return attackOffset ("T_attack", layer, take); };
 
-    auto offsetOf = [&] (int layer, int take) {
-        int note = 40;
-        return pool->getSample ("T_attack", "Sus", note, layer, take)->info.attackOffset;
-    };
-
-    db.folder.getChildFile ("attack-T_attack.dat")
+    folder.getChildFile ("attack-T_attack.dat")
         .replaceWithText ("Sus-40-1-1|120\r\nSus-40-1-2| 7x\nSus-40-2-1-9|5\nSus-40-2-1|99\n");
-    EXPECT_EQ (QNAttackOffsetFile::apply (*pool, "T_attack", db.folder.getFullPathName()), 2);
+    EXPECT_EQ (QNAttackOffsetFile::apply (*pool, "T_attack", folder.getFullPathName()), 2);
     EXPECT_EQ (offsetOf (0, 0), 120);
     EXPECT_EQ (offsetOf (0, 1), 7);
     EXPECT_EQ (offsetOf (1, 0), 0);
@@ -501,14 +513,8 @@ TEST_F (SamplePool, AttackOffsetLinesSplitAsTokenListsSplitThem)
     // The reader splits lines and fields in place; a reading through JUCE's token lists (lines at
     // line feeds, a last empty one dropped, halves at '|', fields at '-', numbers by the common
     // reader) must take the same lines, in texts built from the file's own pieces.
-    TestDB db ("T_split");
-    db.group (82, "Sus");
-    db.cycle (1, 82, 40, 40, 0);
-    db.cycle (2, 82, 40, 40, 1);
-    db.sample ("Sus", 1, 40, 1, 0);
-    db.sample ("Sus", 1, 40, 2, 0);
-    db.sample ("Sus", 2, 40, 1, 1);
-    ASSERT_EQ (add (db.finish(), "T_split"), 0);
+    attackDB ("T_split");
+    ASSERT_FALSE (HasFailure());
 
     auto byTokens = [&] (const juce::String& text)
     {
@@ -540,23 +546,18 @@ TEST_F (SamplePool, AttackOffsetLinesSplitAsTokenListsSplitThem)
         }
         return applied;
     };
+    const std::pair<int, int> takes[] = { { 0, 0 }, { 0, 1 }, { 1, 0 } };
     auto offsets = [&]
     {
         std::vector<int> all;
-        for (auto [layer, take] : { std::pair { 0, 0 }, { 0, 1 }, { 1, 0 } })
-        {
-            int note = 40;
-            all.push_back (pool->getSample ("T_split", "Sus", note, layer, take)->info.attackOffset);
-        }
+        for (auto [layer, take] : takes)
+            all.push_back (attackOffset ("T_split", layer, take));
         return all;
     };
     auto reset = [&]
     {
-        for (auto [layer, take] : { std::pair { 0, 0 }, { 0, 1 }, { 1, 0 } })
-        {
-            int note = 40;
-            pool->getSample ("T_split", "Sus", note, layer, take)->info.attackOffset = -1;
-        }
+        for (auto [layer, take] : takes)
+            attackOffset ("T_split", layer, take) = -1;
     };
 
     // Lines of the file's shape, each piece now and then swapped for a near miss.
