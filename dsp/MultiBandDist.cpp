@@ -289,20 +289,9 @@ bool hasBandPassNumerators (const BandLane& lane) noexcept
     return std::abs (product) > 1.0e-150 && std::abs (product) < 1.0e150;
 }
 
-/** Two samples' pairs of a block line whose pairs lie Stride doubles apart
-    (2: side by side; 4: runBandHalvesScaled's records, pair first), as one
-    vector. */
-template <int Stride>
-__attribute__ ((target ("avx"), always_inline)) inline __m256d loadBandPairs (const double* line) noexcept
-{
-    if constexpr (Stride == 2)
-        return _mm256_load_pd (line);
-    else
-        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_load_pd (line)), _mm_load_pd (line + Stride), 1);
-}
-
-/** The two samples' pairs of a vector to their places in a block line (see
-    loadBandPairs). */
+/** The two samples' pairs of a vector to their places in a block line whose
+    pairs lie Stride doubles apart (2: side by side; 4: runBandHalvesScaled's
+    records, pair first). */
 template <int Stride>
 __attribute__ ((target ("avx"), always_inline)) inline void storeBandPairs (double* line, __m256d pairs) noexcept
 {
@@ -320,7 +309,7 @@ __attribute__ ((target ("avx"), always_inline)) inline void storeBandPairs (doub
     inputGain first), then the first half's result, then the output. With
     `tiny`, the alternating tiny value of each cascade is subtracted on the
     way in (tiny[0] and tiny[1] from the first sample on), as the first
-    section would. Stride: see loadBandPairs. */
+    section would. Stride: see storeBandPairs. */
 template <int Stride = 2>
 __attribute__ ((target ("avx"), noinline)) void loadBandLine (double* line, const float* xa, const float* xb, int n,
                                                     const double* tiny, float inputGain) noexcept
@@ -345,9 +334,8 @@ __attribute__ ((target ("avx"), noinline)) void loadBandLine (double* line, cons
     }
 }
 
-/** Writes the outputs of loadBandLine's block back as floats, each
-    cascade's times its gain (b's only without `single`). */
-template <int Stride = 2>
+/** Writes the outputs of a block (a b a b ..., side by side) back as floats,
+    each cascade's times its gain (b's only without `single`). */
 __attribute__ ((target ("avx"), noinline)) void storeBandLine (const double* line, float* xa, float* xb, bool single, int n,
                                                      double gainA, double gainB) noexcept
 {
@@ -355,8 +343,8 @@ __attribute__ ((target ("avx"), noinline)) void storeBandLine (const double* lin
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 lo = _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line + Stride * i), gain));
-        const __m128 hi = _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line + Stride * (i + 2)), gain));
+        const __m128 lo = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line + 2 * i), gain));
+        const __m128 hi = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line + 2 * (i + 2)), gain));
         if (! single)
             _mm_storeu_ps (xb + i, _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1)));
         _mm_storeu_ps (xa + i, _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0)));
@@ -364,30 +352,28 @@ __attribute__ ((target ("avx"), noinline)) void storeBandLine (const double* lin
     for (; i < n; ++i)
     {
         if (! single)
-            xb[i] = (float) (line[Stride * i + 1] * gainB);
-        xa[i] = (float) (line[Stride * i] * gainA);
+            xb[i] = (float) (line[2 * i + 1] * gainB);
+        xa[i] = (float) (line[2 * i] * gainA);
     }
 }
 
-/** Two samples of both bands of a block line (a b a b ..., pairs Stride
-    doubles apart) times their gains, as floats, still side by side. */
-template <int Stride>
+/** Two samples of both bands of a block line (a b a b ...) times their
+    gains, as floats, still side by side. */
 __attribute__ ((target ("avx"), always_inline)) inline __m128 bandPairFloats (const double* line, const __m256d& gain) noexcept
 {
-    return _mm256_cvtpd_ps (_mm256_mul_pd (loadBandPairs<Stride> (line), gain));
+    return _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line), gain));
 }
 
 /** The samples from i up to n of a block line (a b a b ...), one by one:
     each band's double times its gain, rounded to a float, then its input
     gain, clamp and output gain, then the sum. The vector loops below leave
     their last few samples to it. */
-template <int Stride = 2>
 inline void clampAndSumBandLineFrom (int i, const double* line, double gainA, double gainB, const ClipSum& clip,
                                      int n) noexcept
 {
     for (; i < n; ++i)
     {
-        const float band[2] = { (float) (line[Stride * i] * gainA), (float) (line[Stride * i + 1] * gainB) };
+        const float band[2] = { (float) (line[2 * i] * gainA), (float) (line[2 * i + 1] * gainB) };
         float v[2];
         for (int k = 0; k < 2; ++k)
             v[k] = clip.outGain[k] * std::clamp (band[k] * clip.inGain[k], -clip.limit[k], clip.limit[k]);
@@ -403,7 +389,6 @@ inline void clampAndSumBandLineFrom (int i, const double* line, double gainA, do
     sample's two), so the sum is the same bit for bit. AVX without FMA, and
     kept out of line: inlined into an FMA caller, GCC would fuse a product
     into the sum. */
-template <int Stride = 2>
 __attribute__ ((target ("avx"), noinline)) void clampAndSumBandLine (const double* line, double gainA, double gainB,
                                                            const ClipSum& clip, int n) noexcept
 {
@@ -422,15 +407,15 @@ __attribute__ ((target ("avx"), noinline)) void clampAndSumBandLine (const doubl
     {
         // Samples 0, 1, 4, 5 and 2, 3, 6, 7 of the eight: the pairwise sum
         // of the two vectors gives them in order.
-        const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (bandPairFloats<Stride> (line + Stride * i, gain)),
-                                               bandPairFloats<Stride> (line + Stride * (i + 4), gain), 1);
-        const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (bandPairFloats<Stride> (line + Stride * (i + 2), gain)),
-                                               bandPairFloats<Stride> (line + Stride * (i + 6), gain), 1);
+        const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (bandPairFloats (line + 2 * i, gain)),
+                                               bandPairFloats (line + 2 * (i + 4), gain), 1);
+        const __m256 y = _mm256_insertf128_ps (_mm256_castps128_ps256 (bandPairFloats (line + 2 * (i + 2), gain)),
+                                               bandPairFloats (line + 2 * (i + 6), gain), 1);
         const __m256 vx = _mm256_mul_ps (go, _mm256_max_ps (lo, _mm256_min_ps (hi, _mm256_mul_ps (x, gi))));
         const __m256 vy = _mm256_mul_ps (go, _mm256_max_ps (lo, _mm256_min_ps (hi, _mm256_mul_ps (y, gi))));
         _mm256_storeu_ps (sum + i, _mm256_hadd_ps (vx, vy));
     }
-    clampAndSumBandLineFrom<Stride> (i, line, gainA, gainB, clip, n);
+    clampAndSumBandLineFrom (i, line, gainA, gainB, clip, n);
 }
 
 /** loadBandLine with the tiny values, eight samples a round in vectors of

@@ -665,6 +665,16 @@ TEST (MultiBand, BandsRunSideBySideExactlyAsEachFilterAlone)
 /** Two channels; copies of it are copies (a plain array would decay to a pointer). */
 using TwinChannels = std::array<std::vector<float>, 2>;
 
+/** Runs bands over the n samples of x from `done` on (one or two channels). */
+void processBands (MultiBandDist& bands, TwinChannels& x, size_t done, int n, int channels)
+{
+    float* p[2] = { x[0].data() + done, x[1].data() + done };
+    if (channels == 1)
+        bands.process (n, p[0]);
+    else
+        bands.process (n, p);
+}
+
 /** Runs x over a and y over b (one or two channels) in blocks whose sizes
     cycle through `sizes`; before block k, at `done` samples, calls
     beforeBlock (k, done). */
@@ -676,18 +686,8 @@ void runTwinBands (MultiBandDist& x, MultiBandDist& y, TwinChannels& a, TwinChan
     {
         beforeBlock (k, done);
         const int n = (int) std::min<size_t> ((size_t) sizes[k % sizes.size()], a[0].size() - done);
-        float* pa[2] = { a[0].data() + done, a[1].data() + done };
-        float* pb[2] = { b[0].data() + done, b[1].data() + done };
-        if (channels == 1)
-        {
-            x.process (n, pa[0]);
-            y.process (n, pb[0]);
-        }
-        else
-        {
-            x.process (n, pa);
-            y.process (n, pb);
-        }
+        processBands (x, a, done, n, channels);
+        processBands (y, b, done, n, channels);
         done += (size_t) n;
     }
 }
@@ -707,6 +707,13 @@ struct BandsDifference
             worst = std::max (worst, std::abs ((double) tested[i] - reference[i]));
             peak = std::max (peak, std::abs ((double) reference[i]));
         }
+    }
+
+    /** add for the first `channels` of each. */
+    void add (const TwinChannels& tested, const TwinChannels& reference, int channels)
+    {
+        for (int c = 0; c < channels; ++c)
+            add (tested[c], reference[c]);
     }
 };
 
@@ -759,6 +766,28 @@ struct TwinBands
     }
 };
 
+/** Calls test (layout, channels) for each layout, mono then stereo, each
+    traced by its name. */
+template <size_t N, typename Test>
+void forEachLayoutMonoAndStereo (const BandLayout (&layouts)[N], Test&& test)
+{
+    for (const auto& layout : layouts)
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (std::string (layout.name) + (channels == 1 ? " mono" : " stereo"));
+            test (layout, channels);
+        }
+}
+
+/** Expects what d measured finite, the reference's peak above 0.1 and the
+    largest difference below `bound` times that peak. */
+void expectWithinRounding (const BandsDifference& d, double bound)
+{
+    EXPECT_TRUE (d.finite);
+    EXPECT_GT (d.peak, 0.1);
+    EXPECT_LT (d.worst, d.peak * bound);
+}
+
 /** Two channels of frames of noise from dist. */
 TwinChannels twinNoise (size_t frames, std::mt19937& random, std::uniform_real_distribution<float>& dist)
 {
@@ -782,28 +811,25 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
                                      BandClipper::smoothed } };
     std::mt19937 random (4);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    for (const auto& layout : layouts)
-        for (int channels : { 1, 2 })
+    forEachLayoutMonoAndStereo (layouts, [&] (const BandLayout& layout, int channels) {
+        TwinBands twins (layout, 176400.0f, [] (MultiBandDist&, MultiBandDist& fused) { fused.useFusedBands(); });
+        auto& exact = twins.first;
+        auto& fused = twins.second;
+        auto a = twinNoise (8000, random, dist), b = a;
+        runTwinBands (exact, fused, a, b, channels, { 300, 77, 1, 5, 512, 64, 15, 16, 17, 30 }, [&] (size_t, size_t done) {
+            if (done >= 4000 && done < 4300)
+                for (auto* bands : { &exact, &fused })
+                    bands->setSampleRate (88200.0f);
+        });
+        // Each channel against its own peak.
+        for (int c = 0; c < channels; ++c)
         {
-            SCOPED_TRACE (std::string (layout.name) + (channels == 1 ? " mono" : " stereo"));
-            TwinBands twins (layout, 176400.0f, [] (MultiBandDist&, MultiBandDist& fused) { fused.useFusedBands(); });
-            auto& exact = twins.first;
-            auto& fused = twins.second;
-            auto a = twinNoise (8000, random, dist), b = a;
-            runTwinBands (exact, fused, a, b, channels, { 300, 77, 1, 5, 512, 64, 15, 16, 17, 30 }, [&] (size_t, size_t done) {
-                if (done >= 4000 && done < 4300)
-                    for (auto* bands : { &exact, &fused })
-                        bands->setSampleRate (88200.0f);
-            });
-            for (int c = 0; c < channels; ++c)
-            {
-                BandsDifference d;
-                d.add (b[c], a[c]);
-                EXPECT_TRUE (d.finite) << c;
-                EXPECT_GT (d.peak, 0.1);
-                EXPECT_LT (d.worst, d.peak * 1.0e-6);
-            }
+            SCOPED_TRACE (c);
+            BandsDifference d;
+            d.add (b[c], a[c]);
+            expectWithinRounding (d, 1.0e-6);
         }
+    });
 }
 
 TEST (MultiBand, BandPairsInThirdsStayWithinRoundingOfThemInHalves)
@@ -830,29 +856,23 @@ TEST (MultiBand, BandPairsInThirdsStayWithinRoundingOfThemInHalves)
                                      BandClipper::pass } };
     std::mt19937 random (21);
     std::uniform_real_distribution<float> dist (-0.7f, 0.7f);
-    for (const auto& layout : layouts)
-        for (int channels : { 1, 2 })
-        {
-            SCOPED_TRACE (std::string (layout.name) + (channels == 1 ? " mono" : " stereo"));
-            TwinBands twins (layout, 192000.0f, [] (MultiBandDist& thirds, MultiBandDist& halves) {
-                thirds.useFusedBands (true);
-                halves.useFusedBands (false);
-            });
-            auto& thirds = twins.first;
-            auto& halves = twins.second;
-            auto a = twinNoise (20000, random, dist), b = a;
-            runTwinBands (thirds, halves, a, b, channels, { 512, 15, 16, 17, 1, 300, 31, 33, 7, 24, 27, 41 }, [&] (size_t, size_t done) {
-                if (done >= 9000 && done < 9300)
-                    for (auto* bands : { &thirds, &halves })
-                        bands->setSampleRate (96000.0f);
-            });
-            BandsDifference d;
-            for (int c = 0; c < channels; ++c)
-                d.add (a[c], b[c]);
-            EXPECT_TRUE (d.finite);
-            EXPECT_GT (d.peak, 0.1);
-            EXPECT_LT (d.worst, d.peak * 1.0e-6);
-        }
+    forEachLayoutMonoAndStereo (layouts, [&] (const BandLayout& layout, int channels) {
+        TwinBands twins (layout, 192000.0f, [] (MultiBandDist& thirds, MultiBandDist& halves) {
+            thirds.useFusedBands (true);
+            halves.useFusedBands (false);
+        });
+        auto& thirds = twins.first;
+        auto& halves = twins.second;
+        auto a = twinNoise (20000, random, dist), b = a;
+        runTwinBands (thirds, halves, a, b, channels, { 512, 15, 16, 17, 1, 300, 31, 33, 7, 24, 27, 41 }, [&] (size_t, size_t done) {
+            if (done >= 9000 && done < 9300)
+                for (auto* bands : { &thirds, &halves })
+                    bands->setSampleRate (96000.0f);
+        });
+        BandsDifference d;
+        d.add (a, b, channels);
+        expectWithinRounding (d, 1.0e-6);
+    });
 }
 
 TEST (MultiBand, FusedBandsInTinyBlocksStayWithinRoundingOfLongBlocks)
@@ -868,38 +888,26 @@ TEST (MultiBand, FusedBandsInTinyBlocksStayWithinRoundingOfLongBlocks)
                                    { "two upper bands", { { 360.0f, 1800.0f }, { 1800.0f, 20000.0f } }, BandClipper::pass } };
     std::mt19937 random (27);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    for (const auto& layout : layouts)
-        for (int channels : { 1, 2 })
-        {
-            SCOPED_TRACE (std::string (layout.name) + (channels == 1 ? " mono" : " stereo"));
-            TwinBands twins (layout, 192000.0f, [] (MultiBandDist& tiny, MultiBandDist& longer) {
-                tiny.useFusedBands (false);
-                longer.useFusedBands (false);
-            });
-            auto& tiny = twins.first;
-            auto& longer = twins.second;
-            auto a = twinNoise (60000, random, dist), b = a;
-            const auto run = [channels] (MultiBandDist& bands, TwinChannels& x, auto&& blockSize) {
-                for (size_t done = 0, k = 0; done < x[0].size(); ++k)
-                {
-                    const int n = (int) std::min<size_t> ((size_t) blockSize (k), x[0].size() - done);
-                    float* p[2] = { x[0].data() + done, x[1].data() + done };
-                    if (channels == 1)
-                        bands.process (n, p[0]);
-                    else
-                        bands.process (n, p);
-                    done += (size_t) n;
-                }
-            };
-            run (tiny, a, [] (size_t k) { return 1 + (int) (k % 3); });
-            run (longer, b, [] (size_t) { return 512; });
-            BandsDifference d;
-            for (int c = 0; c < channels; ++c)
-                d.add (a[c], b[c]);
-            EXPECT_TRUE (d.finite);
-            EXPECT_GT (d.peak, 0.1);
-            EXPECT_LT (d.worst, d.peak * 1.0e-6);
-        }
+    forEachLayoutMonoAndStereo (layouts, [&] (const BandLayout& layout, int channels) {
+        TwinBands twins (layout, 192000.0f, [] (MultiBandDist& tiny, MultiBandDist& longer) {
+            tiny.useFusedBands (false);
+            longer.useFusedBands (false);
+        });
+        auto a = twinNoise (60000, random, dist), b = a;
+        const auto run = [channels] (MultiBandDist& bands, TwinChannels& x, auto&& blockSize) {
+            for (size_t done = 0, k = 0; done < x[0].size(); ++k)
+            {
+                const int n = (int) std::min<size_t> ((size_t) blockSize (k), x[0].size() - done);
+                processBands (bands, x, done, n, channels);
+                done += (size_t) n;
+            }
+        };
+        run (twins.first, a, [] (size_t k) { return 1 + (int) (k % 3); });
+        run (twins.second, b, [] (size_t) { return 512; });
+        BandsDifference d;
+        d.add (a, b, channels);
+        expectWithinRounding (d, 1.0e-6);
+    });
 }
 
 /** A hard clipper that the bands do not recognise as one: the band-by-band chain. */
