@@ -157,6 +157,10 @@ bool QNPluginController::isUpdateFlagRaised (int flag) const noexcept
 //==============================================================================
 void QNPluginController::drainSoundingNotes()
 {
+    // Every source of notes (MIDI, the on-screen keyboard, the fretboard, the
+    // strummer, riffer and tab player) reaches the display through this queue,
+    // so the display is told here, once per tick, whenever the list changed.
+    bool changed = false;
     QNCtrlMsg msg;
     while (guiMsgQueue.pop (msg))
     {
@@ -165,19 +169,21 @@ void QNPluginController::drainSoundingNotes()
         {
             case QNCtrlMsg::noteOn:
                 uiNoteList.push_back (e);
+                changed = true;
                 break;
 
             case QNCtrlMsg::noteOff:
             case QNCtrlMsg::fastNoteOff:
-                uiNoteList.remove_if ([&e] (const QNCtrlExt& n)
+                changed = uiNoteList.remove_if ([&e] (const QNCtrlExt& n)
                 {
                     return n.displayString == e.displayString && n.absoluteFret == e.absoluteFret
                         && n.capoOffset == e.capoOffset;
-                });
+                }) > 0 || changed;
                 break;
 
             case QNCtrlMsg::releaseAll:
             case QNCtrlMsg::fastReleaseAll:
+                changed = changed || ! uiNoteList.empty();
                 uiNoteList.clear();
                 break;
 
@@ -191,6 +197,9 @@ void QNPluginController::drainSoundingNotes()
     if (guiQueueOverflow.exchange (false, std::memory_order_acquire))
     {
         uiNoteList.clear();
-        raiseUpdateFlag (flagSoundingNotes);
+        changed = true;
     }
+
+    if (changed)
+        raiseUpdateFlag (flagSoundingNotes);
 }

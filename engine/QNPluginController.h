@@ -209,7 +209,8 @@ protected:
         note-on appends its note description; a note-off (types 1 and 3) removes
         every entry with the same display string, absolute fret and capo offset;
         a release of everything (types 4 and 5) empties the list; other types
-        change nothing. Message thread. */
+        change nothing. Raises flagSoundingNotes when the list changed, so
+        the fretboard follows every note whatever played it. Message thread. */
     void drainSoundingNotes();
 
     /** Notes currently sounding; message thread only. */

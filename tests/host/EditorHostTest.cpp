@@ -114,7 +114,6 @@ TEST_F (EditorHost, ShowsHeaderAndPageAndEachGestureChangesOnlyItsControls)
     EXPECT_GE (colours (image, image.getBounds()), 64);
     EXPECT_GT (colours (image, at::header), 1) << "header";
     EXPECT_GT (colours (image, at::page), 1) << "page";
-
     // Master level: one gesture, +0.50 stored; the knob and its text move.
     EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t2\n"), 1) << r.output;
     EXPECT_EQ (occurrences (r.output, "gesture\tend\t2\n"), 1) << r.output;
@@ -162,17 +161,23 @@ TEST_F (EditorHost, ShowsHeaderAndPageAndEachGestureChangesOnlyItsControls)
 }
 
 // One window with audio and the sine database: held keys and frets sound
-// while held, and the articulation buttons light from what the audio thread
-// took. (The sine database has sustain samples only: the palm mute comes last.)
+// while held and show on the fretboard, and the articulation buttons light
+// from what the audio thread took. (The sine database has sustain samples
+// only: the palm mute comes last.)
 TEST_F (EditorHost, KeyFretAndArticulationGesturesReachTheAudioThread)
 {
     HostInstall::sines();
     auto file = [] (const char* name) { return TempRoot::get().getChildFile (name); };
     const juce::File shots[] = { file ("editor-a0.png"), file ("editor-key.png"), file ("editor-fret.png"),
-                                 file ("editor-palm.png") };
+                                 file ("editor-palm.png"), file ("editor-key-held.png") };
     const auto out = file ("editor-gestures.wav");
+    const auto fretboardArea = juce::String (at::fretboard.getX()) + "," + juce::String (at::fretboard.getY()) + ","
+                             + juce::String (at::fretboard.getWidth()) + "," + juce::String (at::fretboard.getHeight());
+    // The key stays down while the fretboard is watched and grabbed: its
+    // string vibrates, so the picture never settles until the key is let go.
     auto r = editor ({ "--audio", "--out", out.getFullPathName(), "--shot", shots[0].getFullPathName(),
-                       "--hold", "610,530,600", "--pause", "600", "--shot", shots[1].getFullPathName(),
+                       "--drag-hold", "610,530,610,530", "--wait-change", fretboardArea + ",3", "--grab", shots[4].getFullPathName(),
+                       "--pause", "300", "--release", "--pause", "600", "--shot", shots[1].getFullPathName(),
                        "--hold", "439,205,600", "--pause", "600", "--shot", shots[2].getFullPathName(),
                        "--click", "108,393", "--shot", shots[3].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
@@ -180,10 +185,16 @@ TEST_F (EditorHost, KeyFretAndArticulationGesturesReachTheAudioThread)
     ASSERT_EQ (images.size(), std::size (shots));
 
     Outside o;
+    // While the key sounds the fretboard shows it (its mark, its string
+    // moving from frame to frame); once it ends the fretboard is as before.
+    EXPECT_EQ (occurrences (r.output, "\nchanged\t3\t"), 1) << "the fretboard did not follow the key\n" << r.output;
+    EXPECT_GT (differingPixels (images[0], images[4], at::fretboard), 50);
+    EXPECT_EQ (differingPixels (images[0], images[1], at::fretboard), 0) << "the mark and the vibration go with the note";
+
     // The key and the fret: sound only while held (and its release after).
     const auto left = leftChannel (out);
     ASSERT_FALSE (left.empty()) << r.output;
-    const auto key = framesOf (r.output, "hold", 0), fret = framesOf (r.output, "hold", 1);
+    const auto key = framesOf (r.output, "drag-hold", 0), fret = framesOf (r.output, "hold", 0);
     ASSERT_GT (key.first, 0) << r.output;
     ASSERT_GT (fret.first, key.second) << r.output;
     const juce::int64 settle = 4 * 512; // a block to take the event, a little for the attack

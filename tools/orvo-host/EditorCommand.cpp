@@ -60,9 +60,11 @@ const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offli
           --drag-hold X1,Y1,X2,Y2
                                  press and move in steps, keeping the button
                                  down: the actions after it run mid-drag
-                                 (--cycles closes the window under it); the
-                                 button goes up at the next pointer action or
-                                 at the end
+                                 (--cycles closes the window under it; shots
+                                 leave the pointer where it is); the button
+                                 goes up at --release, the next pointer
+                                 action or the end
+          --release              let go of the button --drag-hold left down
           --type TEXT            type the text (UTF-8) as key strokes into
                                  whatever has the keyboard focus
           --key NAME             press and release one key, named as X names
@@ -595,6 +597,8 @@ public:
         }
         else if (a.name == "wait-change")
             waitForChanges (v);
+        else if (a.name == "release")
+            releaseHeld();
         else if (a.name == "wait-gl")
             waitForGLFrames (v.getIntValue());
         else if (a.name == "drag-hold")
@@ -700,6 +704,7 @@ public:
             return;
         buttonHeld = false;
         release();
+        printFrames ("drag-hold");
     }
 
 private:
@@ -755,8 +760,10 @@ private:
 
     void shot (const juce::File& target, bool wholeScreen, bool settle = true)
     {
-        // No hover state in the picture.
-        input.moveTo (input.screenWidth() - 1, input.screenHeight() - 1);
+        // No hover state in the picture; while a button is held the pointer
+        // stays, since moving it would drag.
+        if (! buttonHeld)
+            input.moveTo (input.screenWidth() - 1, input.screenHeight() - 1);
         pump (100);
         const int w = wholeScreen ? input.screenWidth() : window.getWidth();
         const int h = wholeScreen ? input.screenHeight() : window.getHeight();
@@ -879,7 +886,7 @@ int runEditor (const juce::StringArray& args)
                                                  "right-click", "drag",  "hold",     "type",         "key",
                                                  "param", "pause",       "state-in", "state-out",    "cycles",
                                                  "tempo", "playing",     "drag-hold",    "wait-change",
-                                                 "wait-gl" };
+                                                 "wait-gl",     "release" };
     for (int i = 0; i < args.size(); ++i)
     {
         const auto arg = args[i];
@@ -889,6 +896,11 @@ int runEditor (const juce::StringArray& args)
         if (name == "audio" || name == "offline")
         {
             (name == "audio" ? audio : offline) = true;
+            continue;
+        }
+        if (name == "release")
+        {
+            actions.push_back ({ name, {} });
             continue;
         }
         if (i + 1 >= args.size())
