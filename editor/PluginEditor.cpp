@@ -420,7 +420,7 @@ void OrvoAudioProcessorEditor::showStringMarker()
 void OrvoAudioProcessorEditor::showCurrentDatabase()
 {
     closeSampleEditorWindow();
-    header.showDatabase (QNGEditorHeader::databaseIndexOf (orvo.getLoadedDatabase()));
+    header.showProcessorDatabase();
     repaint();
 }
 

@@ -109,7 +109,7 @@ QNGEditorHeader::QNGEditorHeader (OrvoAudioProcessor& processorToUse, juce::Butt
                                                                         { "Neck", imageOf (ORVO_IMAGE (BinaryDataCommon, 198)) } });
     dbSelector->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
     dbSelector->setTooltip (juce::translate ("DB"));
-    showDatabase (databaseIndexOf (processor.getLoadedDatabase()));
+    showProcessorDatabase();
 
     presetBar = std::make_unique<PresetComponent> (&paramList, presetGlobal, &processor.getInstrument());
     // Above the pages, whole-window ones too.
@@ -215,6 +215,12 @@ void QNGEditorHeader::showDatabase (int index)
         dbSelector->setSelectedIndex (index);
     dbPicture->index = index;
     dbPicture->repaint();
+}
+
+void QNGEditorHeader::showProcessorDatabase()
+{
+    const int loaded = databaseIndexOf (processor.getLoadedDatabase());
+    showDatabase (loaded >= 0 ? loaded : databaseIndexOf (processor.getChosenDatabase()));
 }
 
 void QNGEditorHeader::showStringMarker (int s)

@@ -72,6 +72,10 @@ public:
     static int databaseIndexOf (const std::string& name);
     /** Shows a database in the selector (its menu item ticked) and the picture. */
     void showDatabase (int index);
+    /** Shows the database the instrument plays or, while it plays none (the
+        last load failed), the one the instance chose: the one a new load of
+        the samples would take. */
+    void showProcessorDatabase();
 
     /** Places the string-mode marker at the slot of string s (0 lowest) and
         shows it; hides it for -1 or a string outside 0 to 5. */

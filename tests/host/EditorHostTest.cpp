@@ -30,6 +30,7 @@ const Area doublingToggle { 643, 360, 26, 26 };
 const Area bender { 55, 478, 11, 66 };
 const Area sustain { 50, 375, 36, 36 }, palmMute { 90, 375, 36, 36 };
 const Area keyboard { 180, 443, 980, 133 }, meter { 1170, 325, 30, 97 };
+const Area dbSelector { 388, 11, 44, 27 }, dbPicture { 1099, 49, 80, 37 }, loadBanner { 304, 85, 650, 60 };
 } // namespace at
 
 using namespace editorsession;
@@ -220,6 +221,30 @@ TEST_F (EditorHost, KeyFretAndArticulationGesturesReachTheAudioThread)
     EXPECT_GT (differingPixels (images[2], images[3], at::palmMute), 0);
     EXPECT_GT (differingPixels (images[2], images[3], at::sustain), 0);
     EXPECT_EQ ((o = differingOutside (images[2], images[3], { at::palmMute, at::sustain, at::fretboard, at::keyboard })).pixels, 0) << o.box.toString();
+}
+
+// With no samples the window says so, and the header keeps its pickup
+// selector and picture: they show the pickup a load would take (the default
+// one, as in a window whose samples loaded).
+TEST_F (EditorHost, APickupSelectorShowsWhenTheSamplesFailedToLoad)
+{
+    auto file = [] (const char* name) { return TempRoot::get().getChildFile (name); };
+    const auto empty = file ("editor-no-samples");
+    empty.deleteRecursively();
+    ASSERT_TRUE (empty.createDirectory());
+    ASSERT_TRUE (HostInstall::writeSettings (empty, false, 16384));
+    const auto failedShot = file ("editor-no-samples.png"), loadedShot = file ("editor-samples.png");
+    auto failed = editor ({ "--shot", failedShot.getFullPathName() });
+    ASSERT_EQ (failed.exitCode, 0) << failed.output;
+    HostInstall::sines();
+    auto loaded = editor ({ "--shot", loadedShot.getFullPathName() });
+    ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
+    const auto withoutSamples = load (failedShot), withSamples = load (loadedShot);
+    ASSERT_TRUE (withoutSamples.isValid() && withSamples.isValid());
+
+    EXPECT_GT (differingPixels (withoutSamples, withSamples, at::loadBanner), 1000) << "the failure banner shows";
+    EXPECT_EQ (differingPixels (withoutSamples, withSamples, at::dbSelector), 0);
+    EXPECT_EQ (differingPixels (withoutSamples, withSamples, at::dbPicture), 0);
 }
 
 TEST_F (EditorHost, OpensAndClosesFiftyTimesWhileTheAudioThreadPlays)
