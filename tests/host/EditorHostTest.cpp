@@ -31,6 +31,7 @@ const Area bender { 55, 478, 11, 66 };
 const Area sustain { 50, 375, 36, 36 }, palmMute { 90, 375, 36, 36 };
 const Area keyboard { 180, 443, 980, 133 }, meter { 1170, 325, 30, 97 };
 const Area dbSelector { 388, 11, 44, 27 }, dbPicture { 1099, 49, 80, 37 }, loadBanner { 304, 85, 650, 60 };
+const Area humanKnob { 1153, 20, 41, 41 }, attackText { 1155, 116, 33, 11 };
 } // namespace at
 
 using namespace editorsession;
@@ -79,6 +80,18 @@ std::vector<juce::Image> loadShots (const juce::File (&shots)[N], const juce::St
     return images;
 }
 
+/** Rows of the column x, from y0 to y1, where the shade turns lighter than
+    the row above (by more than rounding): a plate lit from above only
+    darkens downwards, so each is an edge or a line crossing it. */
+std::vector<int> lighterRows (const juce::Image& image, int x, int y0, int y1)
+{
+    std::vector<int> rows;
+    for (int y = y0 + 1; y <= y1; ++y)
+        if (image.getPixelAt (x, y).getPerceivedBrightness() > image.getPixelAt (x, y - 1).getPerceivedBrightness() + 0.01f)
+            rows.push_back (y);
+    return rows;
+}
+
 class EditorHost : public WindowTest
 {
 };
@@ -115,6 +128,12 @@ TEST_F (EditorHost, ShowsHeaderAndPageAndEachGestureChangesOnlyItsControls)
     EXPECT_GE (colours (image, image.getBounds()), 64);
     EXPECT_GT (colours (image, at::header), 1) << "header";
     EXPECT_GT (colours (image, at::page), 1) << "page";
+    // The pick-attack knobs share one plate: beside them, from the HUMAN
+    // knob's top to the ATTACK value's bottom, no edge of the header bar or
+    // of the plate crosses.
+    for (int x : { 1200, 1220, 1236 })
+        EXPECT_EQ (lighterRows (image, x, at::humanKnob.getY(), at::attackText.getBottom()), std::vector<int>()) << "x " << x;
+
     // Master level: one gesture, +0.50 stored; the knob and its text move.
     EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t2\n"), 1) << r.output;
     EXPECT_EQ (occurrences (r.output, "gesture\tend\t2\n"), 1) << r.output;

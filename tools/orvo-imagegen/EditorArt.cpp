@@ -177,7 +177,10 @@ void editorBackground (Graphics& g, Rectangle<float> r)
     }
 
     // The right-hand plate that carries the pick-attack knobs and the picture.
-    auto plate = Rectangle<float> (1092.0f, 56.0f, 150.0f, 82.0f);
+    // The HUMAN knob (y 20 to 61) and its value sit up in the header bar, so
+    // the plate rises into the bar and frames both knobs, their captions and
+    // the whole picture (y 49 to 86).
+    auto plate = Rectangle<float> (1092.0f, 14.0f, 150.0f, 124.0f);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.fillRoundedRectangle (plate.translated (0.0f, 2.0f), 6.0f);
     g.setGradientFill (juce::ColourGradient (Colour (0xff34353a), 0.0f, plate.getY(), Colour (0xff18191c), 0.0f, plate.getBottom(), false));
