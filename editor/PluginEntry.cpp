@@ -3,6 +3,7 @@
 #include "QNGAudioThreadBlocks.h"
 #include "QNGStateDocument.h"
 #include "QNDSHelper.h"
+#include "QNVoiceStats.h"
 #include "QNZuvazaAmpDouble.h"
 
 #include <atomic>
@@ -47,6 +48,16 @@ extern "C" __attribute__ ((visibility ("default"))) int NorvikOrvoOfflineDataTim
 extern "C" __attribute__ ((visibility ("default"))) long long NorvikOrvoDroppedEvents()
 {
     return (long long) OrvoAudioProcessor::droppedEventsTotal.load();
+}
+
+// For the same tools: how much the instances of this process have rendered
+// (QNVoiceStats): out[0] the voice-frames, out[1] the most voices sounding at
+// the end of a block, out[2] the voices stolen for new notes.
+extern "C" __attribute__ ((visibility ("default"))) void NorvikOrvoVoiceStats (long long* out)
+{
+    out[0] = QNVoiceStats::voiceFrames.load();
+    out[1] = QNVoiceStats::peak.load();
+    out[2] = QNVoiceStats::steals.load();
 }
 
 #if ! defined (__SANITIZE_THREAD__)

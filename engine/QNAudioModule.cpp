@@ -9,6 +9,7 @@
 #include "QNMemoryVoice.h"
 #include "QNSample.h"
 #include "QNSamplePool.h"
+#include "QNVoiceStats.h"
 
 #include <cmath>
 
@@ -239,6 +240,8 @@ QNSample* QNAudioModule::noteOnHelper (QNCtrlExt& note, int layerKind, int k, QN
             if (voice == nullptr || v->stealStamp < voice->stealStamp)
                 voice = v;
         steal = voice != nullptr;
+        if (steal)
+            QNVoiceStats::steals.fetch_add (1, std::memory_order_relaxed);
         // The stolen voice sounds up to this frame before anything about it changes.
         instrument->catchUpVoice (voice);
     }

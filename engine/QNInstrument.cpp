@@ -7,6 +7,7 @@
 #include "QNControlModule.h"
 #include "QNDSHelper.h"
 #include "QNModControl.h"
+#include "QNVoiceStats.h"
 
 #include <cmath>
 #include <iostream>
@@ -191,6 +192,7 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
     }
 
     activeVoiceCount = (int) audioModule.activeVoices.size();
+    QNVoiceStats::addBlock ((int) audioModule.activeVoices.size(), n);
     if (controlModule != nullptr)
         controlModule->frameCount += n;
 }

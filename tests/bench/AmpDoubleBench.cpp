@@ -21,6 +21,7 @@
 #include "circuit/DualRectifierCh1.h"
 #include "circuit/DualRectifierCh2.h"
 #include "circuit/DualRectifierCh3.h"
+#include "support/BenchInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,13 +106,26 @@ void BM_Channel (benchmark::State& state)
     // 1.25 kHz), made here once; a block copies its input into place (two kilobytes,
     // timed with it) instead of pausing the timer, whose clock reads cost a few
     // percent of a block on a virtual machine.
-    constexpr int ring = 3;
+    // With ORVO_BENCH_INPUT set (BenchInput.h) they play that signal instead, whole
+    // blocks of it in turn, the right channel 7919 samples later when distinct.
+    int ring = 3;
     std::vector<float> sourceL (block * ring), sourceR (block * ring);
     for (int i = 0; i < block * ring; ++i)
     {
         const double t = (double) i / rate;
         sourceL[(size_t) i] = 0.1f * (float) std::sin (6.283185307179586 * 1000.0 * t);
         sourceR[(size_t) i] = distinct ? 0.1f * (float) std::sin (6.283185307179586 * 1250.0 * t) : sourceL[(size_t) i];
+    }
+    if (const auto input = benchinput::load(); ! input.empty())
+    {
+        ring = std::max (1, (int) (input.size() / (size_t) block));
+        sourceL.resize ((size_t) (block * ring));
+        sourceR.resize ((size_t) (block * ring));
+        for (size_t i = 0; i < sourceL.size(); ++i)
+        {
+            sourceL[i] = input[i % input.size()];
+            sourceR[i] = distinct ? input[(i + 7919) % input.size()] : sourceL[i];
+        }
     }
     std::vector<float> l (block), r (block);
     float* io[2] = { l.data(), r.data() };

@@ -15,12 +15,14 @@
 #include "ConvolutionEngine.h"
 #include "FFTPlan.h"
 #include "ResponseConvolution.h"
+#include "support/BenchInput.h"
 
 #include <fftw3.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -40,20 +42,38 @@ juce::AudioBuffer<float> reverbLike()
     return h;
 }
 
-/** Stereo blocks of n frames of noise. */
+/** Stereo blocks of n frames of noise, or of the signal ORVO_BENCH_INPUT names
+    (BenchInput.h: whole blocks of it in turn, the right channel 7919 samples
+    later). */
 struct Blocks
 {
     juce::AudioBuffer<float> source, work;
-    explicit Blocks (int n) : source (2, n), work (2, n)
+    int frames = 0, at = 0;
+    explicit Blocks (int n) : frames (n), work (2, n)
     {
-        juce::Random random (5);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                source.setSample (c, i, random.nextFloat() - 0.5f);
+        const auto input = benchinput::load();
+        if (input.empty())
+        {
+            source.setSize (2, n);
+            juce::Random random (5);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    source.setSample (c, i, random.nextFloat() - 0.5f);
+            return;
+        }
+        const int blocks = std::max (1, (int) input.size() / n);
+        source.setSize (2, blocks * n);
+        for (int i = 0; i < blocks * n; ++i)
+        {
+            source.setSample (0, i, input[(size_t) i % input.size()]);
+            source.setSample (1, i, input[((size_t) i + 7919) % input.size()]);
+        }
     }
     float* const* next()
     {
-        work.makeCopyOf (source, true);
+        for (int c = 0; c < 2; ++c)
+            work.copyFrom (c, 0, source, c, at, frames);
+        at = (at + frames) % source.getNumSamples();
         return work.getArrayOfWritePointers();
     }
 };

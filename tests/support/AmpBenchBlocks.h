@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNAmpModule.h"
+#include "support/BenchInput.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -11,7 +12,8 @@
 #include <vector>
 
 // What the amplifier benchmarks feed their units: 48 kHz in 256-frame
-// blocks of noise, and the real-time factor they report.
+// blocks of noise (or of the signal ORVO_BENCH_INPUT names: BenchInput.h),
+// and the real-time factor they report.
 
 namespace ampbench
 {
@@ -27,21 +29,31 @@ struct Noise
     static constexpr size_t rightOffset = 7919;
     std::vector<float> unrolled, left, right;
     size_t position = 0;
-    explicit Noise (float amplitude) : unrolled ((size_t) rate + rightOffset + block), left (block), right (block)
+    /** Noise peaking at the amplitude; with an amplitude above 0, the signal
+        ORVO_BENCH_INPUT names instead, when it names one. */
+    explicit Noise (float amplitude) : left (block), right (block)
     {
-        std::mt19937 random (11);
-        std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-        for (size_t i = 0; i < (size_t) rate; ++i)
-            unrolled[i] = dist (random);
-        for (size_t i = (size_t) rate; i < unrolled.size(); ++i)
-            unrolled[i] = unrolled[i - (size_t) rate];
+        std::vector<float> once = amplitude > 0.0f ? benchinput::load() : std::vector<float>();
+        if (once.empty())
+        {
+            once.resize ((size_t) rate);
+            std::mt19937 random (11);
+            std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+            for (auto& v : once)
+                v = dist (random);
+        }
+        length = once.size();
+        unrolled.resize (length + rightOffset + block);
+        for (size_t i = 0; i < unrolled.size(); ++i)
+            unrolled[i] = once[i % length];
     }
     void next()
     {
         std::copy_n (unrolled.begin() + (long) position, block, left.begin());
         std::copy_n (unrolled.begin() + (long) (position + rightOffset), block, right.begin());
-        position = (position + block) % (size_t) rate;
+        position = (position + block) % length;
     }
+    size_t length = 0;
 };
 
 inline void processBlock (AmpProcessor& unit, Noise& n, bool stereo)

@@ -613,6 +613,12 @@ int commandRender (const Options& options)
     using DroppedEvents = long long (*)();
     auto droppedEvents = reinterpret_cast<DroppedEvents> (bundleSymbol ("NorvikOrvoDroppedEvents"));
     const long long droppedBefore = droppedEvents != nullptr ? droppedEvents() : 0;
+    // A bundle that exports NorvikOrvoVoiceStats() says how many voices it rendered.
+    using VoiceStats = void (*) (long long*);
+    auto voiceStats = reinterpret_cast<VoiceStats> (bundleSymbol ("NorvikOrvoVoiceStats"));
+    long long voicesBefore[3] = {};
+    if (voiceStats != nullptr)
+        voiceStats (voicesBefore);
 
     const double processCpuBefore = processCpu(), threadCpuBefore = threadCpu();
     const double wallBefore = juce::Time::getMillisecondCounterHiRes();
@@ -688,6 +694,13 @@ int commandRender (const Options& options)
               << juce::String (peak, 6) << "\t" << outFile.getFullPathName() << "\n";
     std::cout << "render cost\tprocess cpu " << juce::String (renderProcessCpu, 4) << " s\tthread cpu "
               << juce::String (renderThreadCpu, 4) << " s\twall " << juce::String (renderWall, 4) << " s\n";
+    if (voiceStats != nullptr && totalFrames > 0)
+    {
+        long long voicesAfter[3] = {};
+        voiceStats (voicesAfter);
+        std::cout << "voices\tmean " << juce::String ((double) (voicesAfter[0] - voicesBefore[0]) / (double) totalFrames, 2)
+                  << "\tpeak " << voicesAfter[1] << "\tstolen " << (voicesAfter[2] - voicesBefore[2]) << "\n";
+    }
     return 0;
 }
 } // namespace
