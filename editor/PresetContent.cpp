@@ -199,6 +199,15 @@ void PresetContent::rescan()
     tree.update (false);
 }
 
+void PresetContent::showScanNotices()
+{
+    const auto& notices = presetManager.scanNotices;
+    if (notices.isEmpty() || notices == noticesShown)
+        return;
+    noticesShown = notices;
+    QNPrompt::getCurrent().showMessage ("Warning", notices.joinIntoString ("\n"), {});
+}
+
 void PresetContent::doFiltering()
 {
     if (getSearchText().isNotEmpty())
@@ -498,6 +507,7 @@ void PresetContent::buttonClicked (juce::Button* button)
         presetManager.refreshContent();
         doFiltering();
         tree.update (true);
+        showScanNotices();
     }
     else if (button == folderButton.get())
         chooseRootFolder();
@@ -523,8 +533,9 @@ void PresetContent::chooseRootFolder()
         self->folderButton->setButtonText (path);
         self->tree.update (false);
         self->filterList (self->presetManager.getPresets (self->tree.currentFolder));
-        if (! self->presetManager.scanNotices.isEmpty())
-            QNPrompt::getCurrent().showMessage ("Warning", self->presetManager.scanNotices.joinIntoString ("\n"), {});
+        // A folder the user chose tells what its scan passed over, every time.
+        self->noticesShown.clear();
+        self->showScanNotices();
     });
 }
 
