@@ -140,9 +140,9 @@ int savedVoices (juce::AudioPluginInstance& plugin, juce::String& database, int*
 // limit and velocity layer in turn, loaded by the host into both instances
 // while both render, one in real time and one offline (its blocks wait for
 // loads); after each load the host saves that instance's state, as a host
-// saving its project does, while the audio thread takes over what the state
-// handed it. Neither crashes, both play on afterwards, and each ends with the
-// last state it was given.
+// saving its project does, and the audio thread takes over what the state
+// handed it only after the save. Neither crashes, both play on afterwards,
+// and each ends with the last state it was given.
 TEST (BundleInstances, TwoInstancesRenderWhileStatesSwitchDatabaseAndVoicesInBoth)
 {
     HostInstall::pickupSines (16384);
@@ -172,8 +172,8 @@ TEST (BundleInstances, TwoInstancesRenderWhileStatesSwitchDatabaseAndVoicesInBot
         plugin.setStateInformation (state.getData(), (int) state.getSize());
         juce::MemoryBlock saved;
         plugin.getStateInformation (saved);
-        if (i % 16 == 0)
-            tracks[(size_t) (i % 2)]->playOn (1);
+        // The audio thread takes the state over after the save has read it.
+        tracks[(size_t) (i % 2)]->playOn (2);
     }
     ASSERT_TRUE (HostedBundle::waitForLoads());
     for (auto& t : tracks)
