@@ -1,4 +1,5 @@
 #include "QNReverbV1.h"
+#include "QNErrorLine.h"
 
 #include "BinaryDataReverb.h"
 #include "QNConvolutionLoads.h"
@@ -347,7 +348,7 @@ void QNReverbV1::prepareToPlay (double rate, int maximumBlockSize)
         return;
     spec.maximumBlockSize = (juce::uint32) std::max (1, maximumBlockSize);
     work.setSize (2, (int) spec.maximumBlockSize);
-    std::cerr << "prepare to play, sample rate:" << rate << ", max Samples per block:" << maximumBlockSize << std::endl;
+    QNErrorLine::write ("prepare to play, sample rate:", rate, ", max Samples per block:", maximumBlockSize);
     setSampleRate (rate);
 }
 
@@ -431,7 +432,7 @@ void QNReverbV1::loadIRToConvolver (int index, bool direct, PendingResponse* for
             QNConvolutionLoads::noteLoad();
             numLoads.fetch_add (1);
             lastPreDelay.store (response->preDelay);
-            std::cerr << "load ir:" << index << ", predelay samples:" << response->preDelay << std::endl;
+            QNErrorLine::write ("load ir:", index, ", predelay samples:", response->preDelay);
             return;
         }
         // A response the audio thread has not taken yet is replaced: the latest wins.
@@ -439,7 +440,7 @@ void QNReverbV1::loadIRToConvolver (int index, bool direct, PendingResponse* for
         numLoads.fetch_add (1);
         lastPreDelay.store (response->preDelay);
     }
-    std::cerr << "load ir:" << index << ", predelay samples:" << response->preDelay << std::endl;
+    QNErrorLine::write ("load ir:", index, ", predelay samples:", response->preDelay);
 }
 
 void QNReverbV1::updateInputGain() noexcept

@@ -1,4 +1,5 @@
 #include "QNZuvazaAmpModule.h"
+#include "QNErrorLine.h"
 
 #include "QNDI.h"
 #include "QNDspSettings.h"
@@ -61,16 +62,16 @@ bool QNZuvazaAmpModule::prepareCacheFolder (const juce::File& folder)
 
     if (folder.exists())
     {
-        std::cerr << "Amplifier table cache: " << folder.getFullPathName() << " is a file, not a folder; "
-                  << "it is left alone and the tables are not cached" << std::endl;
+        QNErrorLine::write ("Amplifier table cache: ", folder.getFullPathName(),
+                            " is a file, not a folder; it is left alone and the tables are not cached");
         return false;
     }
 
     const auto result = folder.createDirectory();
     if (result.failed() || ! folder.isDirectory())
     {
-        std::cerr << "Amplifier table cache: cannot create " << folder.getFullPathName() << ": "
-                  << result.getErrorMessage() << "; the tables are not cached" << std::endl;
+        QNErrorLine::write ("Amplifier table cache: cannot create ", folder.getFullPathName(), ": ",
+                            result.getErrorMessage(), "; the tables are not cached");
         return false;
     }
     return true;

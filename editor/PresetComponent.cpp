@@ -91,13 +91,13 @@ void PresetComponent::openBrowser()
     auto* content = loadingWindow->content.get();
     if (content == nullptr)
         return;
-    const auto noticesBefore = content->presetManager.scanNotices;
     content->rescan();
     loadingWindow->setAlwaysOnTop (dialogsOnTop());
     centreOnMainDisplay (*loadingWindow);
     loadingWindow->showInFront();
-    if (const auto& notices = content->presetManager.scanNotices; ! notices.isEmpty() && notices != noticesBefore)
-        QNPrompt::getCurrent().showMessage ("Warning", notices.joinIntoString ("\n"), {});
+    // The scan that made the notices may be an earlier one (the manager's
+    // first, when the instrument started): what was never told is told now.
+    content->showScanNotices();
 }
 
 void PresetComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -1,4 +1,5 @@
 #include "PresetContent.h"
+#include "QNErrorLine.h"
 
 #include "LocalAppInfo.h"
 #include "LocalParameters.h"
@@ -173,7 +174,7 @@ bool PresetContent::searchMatches (const PresetInfo& info, std::initializer_list
 
 void PresetContent::runFilter (const std::vector<PresetInfo>& list, const std::function<bool (const PresetInfo&)>& passes)
 {
-    std::cerr << "start to filtering preset files" << std::endl;
+    QNErrorLine::write ("start to filtering preset files");
     shownPresets.clear();
     for (auto& info : list)
         if (passesBox (*categoryBox, info.category) && passes (info))
@@ -183,7 +184,7 @@ void PresetContent::runFilter (const std::vector<PresetInfo>& list, const std::f
     table->updateContent();
     selectItem();
     table->repaint();
-    std::cerr << "finishing filtering preset files:" << shownPresets.size() << std::endl;
+    QNErrorLine::write ("finishing filtering preset files:", shownPresets.size());
 }
 
 juce::Result PresetContent::loadPreset (const PresetInfo& info)
@@ -196,6 +197,15 @@ void PresetContent::rescan()
     presetManager.refreshContent();
     doFiltering();
     tree.update (false);
+}
+
+void PresetContent::showScanNotices()
+{
+    const auto& notices = presetManager.scanNotices;
+    if (notices.isEmpty() || notices == noticesShown)
+        return;
+    noticesShown = notices;
+    QNPrompt::getCurrent().showMessage ("Warning", notices.joinIntoString ("\n"), {});
 }
 
 void PresetContent::doFiltering()
@@ -497,6 +507,7 @@ void PresetContent::buttonClicked (juce::Button* button)
         presetManager.refreshContent();
         doFiltering();
         tree.update (true);
+        showScanNotices();
     }
     else if (button == folderButton.get())
         chooseRootFolder();
@@ -522,8 +533,9 @@ void PresetContent::chooseRootFolder()
         self->folderButton->setButtonText (path);
         self->tree.update (false);
         self->filterList (self->presetManager.getPresets (self->tree.currentFolder));
-        if (! self->presetManager.scanNotices.isEmpty())
-            QNPrompt::getCurrent().showMessage ("Warning", self->presetManager.scanNotices.joinIntoString ("\n"), {});
+        // A folder the user chose tells what its scan passed over, every time.
+        self->noticesShown.clear();
+        self->showScanNotices();
     });
 }
 
@@ -539,7 +551,7 @@ void PresetContent::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     auto& record = shownPresets[(size_t) stars->row];
     record.rating = (float) stars->rating;
-    std::cerr << "row:" << stars->row << ", change rating:" << stars->rating << std::endl;
+    QNErrorLine::write ("row:", stars->row, ", change rating:", stars->rating);
     const auto result = QNPresetWriter::writeRating (juce::File (record.path), stars->rating, documentKindOf (presetType));
     if (result.failed())
         QNPrompt::getCurrent().showMessage ("Warning", record.name + ": the rating was not saved (" + result.getErrorMessage() + ")", {});

@@ -77,6 +77,10 @@ public:
     /** Reads the kind's folders again and refills the tree and the table. */
     void rescan();
 
+    /** Tells what the last scan passed over (a cap reached, folders too deep
+        or listed already), unless those very notices were told already. */
+    void showScanNotices();
+
     /** Refills the table: from every preset of the kind while the search
         text is set, else from the tree's current folder. */
     void doFiltering();
@@ -162,6 +166,8 @@ public:
     int minTreeWidth = 190;
     std::vector<Column> columns;
     std::vector<PresetInfo> shownPresets;
+    /** The scan notices last told. */
+    juce::StringArray noticesShown;
 
 protected:
     /** The shared steps of a kind's constructor: the picture, the table

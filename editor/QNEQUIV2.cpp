@@ -1,4 +1,5 @@
 #include "QNEQUIV2.h"
+#include "QNErrorLine.h"
 
 #include "FillUnderCurve.h"
 #include "GLProgramNames.h"
@@ -364,7 +365,7 @@ void EQControlPanel::mouseDrag (const juce::MouseEvent& e)
     if (offset == lastDragOffset)
         return;
     lastDragOffset = offset;
-    std::cerr << "mouse drag, offset from start, x:" << offset.x << ", y:" << offset.y << std::endl;
+    QNErrorLine::write ("mouse drag, offset from start, x:", offset.x, ", y:", offset.y);
 
     const int b = selectedBand;
     const auto p = pressPosition + offset;
@@ -406,8 +407,7 @@ void EQControlPanel::mouseDrag (const juce::MouseEvent& e)
         }
         shown = { x, y };
     }
-    std::cerr << "EQ point:new Coord, x:" << shown.x << ", y:" << shown.y << " for Freq:" << juce::String (f)
-              << " gain:" << juce::String (g) << std::endl;
+    QNErrorLine::write ("EQ point:new Coord, x:", shown.x, ", y:", shown.y, " for Freq:", juce::String (f), " gain:", juce::String (g));
 
     write (EQBandRows::row (QNGRow::fxEqFreq1, b), f);
     write (EQBandRows::row (QNGRow::fxEqGain1, b), g);
@@ -786,7 +786,7 @@ void makeContinuous (QNTextSlider& slider, bool isQ)
 
 void EQUICore::printLine (const char* line)
 {
-    std::cerr << line << std::endl;
+    QNErrorLine::write (line);
 }
 
 EQUICore::EQUICore (QNPluginExtAPI* apiToUse, QNGParameterList* params, QNEQV1& eqToUse)

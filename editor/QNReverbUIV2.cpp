@@ -1,4 +1,5 @@
 #include "QNReverbUIV2.h"
+#include "QNErrorLine.h"
 
 #include "FXLabel.h"
 #include "FXMeter.h"
@@ -28,7 +29,7 @@ namespace
 {
 void reverbLine (const char* line)
 {
-    std::cerr << line << std::endl;
+    QNErrorLine::write (line);
 }
 } // namespace
 

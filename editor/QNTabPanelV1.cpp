@@ -223,9 +223,10 @@ juce::File QNTabPanelV1::loadFolder() const
 
 void QNTabPanelV1::showLoadFailure (const juce::String& reason)
 {
-    auto text = juce::translate ("Please convert tab to an alternative format and try again.");
-    if (reason.isNotEmpty())
-        text << "\n\n" << reason;
+    // What is wrong with the file (a FIFO, a damaged container, no playable
+    // track) is said as it is; the advice to convert the tab only stands in
+    // for a reason the reader did not give.
+    const auto text = reason.isNotEmpty() ? reason : juce::translate ("Please convert tab to an alternative format and try again.");
     QNPrompt::getCurrent().showMessage (juce::translate ("Open Tab Failed"), text, [] {});
 }
 

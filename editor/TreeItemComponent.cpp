@@ -1,4 +1,5 @@
 #include "TreeItemComponent.h"
+#include "QNErrorLine.h"
 
 #include "PresetImages.h"
 #include "PresetTreeItem.h"
@@ -68,7 +69,7 @@ void TreeItemComponent::mouseDoubleClick (const juce::MouseEvent& e)
 void TreeItemComponent::logPointer (const char* what)
 {
     const auto row = item.getItemPosition (false);
-    std::cerr << what << row.getX() << "," << row.getY() << std::endl;
+    QNErrorLine::write (what, row.getX(), ",", row.getY());
 }
 
 void TreeItemComponent::mouseEnter (const juce::MouseEvent&)

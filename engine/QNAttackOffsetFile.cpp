@@ -1,4 +1,5 @@
 #include "QNAttackOffsetFile.h"
+#include "QNErrorLine.h"
 
 #include "params/QNGuardedXml.h"
 #include "params/QNLeadingInteger.h"
@@ -71,7 +72,7 @@ int QNAttackOffsetFile::apply (QNSamplePool& pool, const std::string& dbName, co
     juce::String text, error;
     if (! QNGuardedXml::readTextFile (file, 64 * 1024 * 1024, text, error))
     {
-        std::cerr << "attack offsets not read: " << error << std::endl;
+        QNErrorLine::write ("attack offsets not read: ", error);
         return 0;
     }
     return applyText (pool, dbName, text);

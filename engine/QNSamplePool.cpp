@@ -1,4 +1,5 @@
 #include "QNSamplePool.h"
+#include "QNErrorLine.h"
 
 #include "QNFileExporter.h"
 
@@ -346,8 +347,7 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     if (raw == nullptr
         || ! (isAscii (rawText, rawSize) || juce::CharPointer_UTF8::isValidString (rawText, (int) rawSize)))
     {
-        std::cerr << "sample database not read: "
-                  << (readError.isNotEmpty() ? readError : configFile.getFullPathName() + ": not text") << std::endl;
+        QNErrorLine::write ("sample database not read: ", (readError.isNotEmpty() ? readError : configFile.getFullPathName() + ": not text"));
         return loadUnreadable;
     }
 
@@ -402,7 +402,7 @@ int QNSamplePool::parseAndLoad (std::shared_ptr<QNResidentBlock> text, size_t te
     auto root = std::move (parsed.root);
     if (root == nullptr)
     {
-        std::cerr << "sample database " << configFile.getFullPathName() << " not read: " << parsed.error << std::endl;
+        QNErrorLine::write ("sample database ", configFile.getFullPathName(), " not read: ", parsed.error);
         return loadNoDocument;
     }
     return loadDocument (*root, configFile, dbName, headFrames, context, [&] { root.reset(); });
@@ -666,8 +666,7 @@ QNPackedWavFile::HeaderCheck QNSamplePool::checkSample (ListedSample& l, const s
         return check;
     if (check == QNPackedWavFile::HeaderCheck::failed)
     {
-        std::cerr << "sample database " << dbName << ": no sample at offset " << l.headerOffset << " of "
-                  << (l.record->path.empty() ? l.record->fileName : l.record->path) << std::endl;
+        QNErrorLine::write ("sample database ", dbName, ": no sample at offset ", l.headerOffset, " of ", (l.record->path.empty() ? l.record->fileName : l.record->path));
         return check;
     }
 
@@ -709,7 +708,7 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
     auto& arena = *arenas.back();
     if (! arena.valid())
     {
-        std::cerr << "sample database " << dbName << ": no memory for " << total << " bytes of samples" << std::endl;
+        QNErrorLine::write ("sample database ", dbName, ": no memory for ", total, " bytes of samples");
         return loadSampleFailed;
     }
 

@@ -1,4 +1,5 @@
 #include "QNLocalisedStrings.h"
+#include "QNErrorLine.h"
 
 #include "QNGuardedXml.h"
 #include "QNProperty.h"
@@ -69,7 +70,7 @@ bool QNLocalisedStrings::initialiseLanguage (const juce::String& appCode, const 
     juce::String text, error;
     if (juce::File::isAbsolutePath (path) && juce::File (path).exists()
         && ! QNGuardedXml::readTextFile (juce::File (path), 4 * 1024 * 1024, text, error))
-        std::cerr << "translation file not read: " << error << std::endl;
+        QNErrorLine::write ("translation file not read: ", error);
     auto mappings = std::make_unique<juce::LocalisedStrings> (withCompleteEntries (text), false);
 
     // JUCE takes ownership and deletes the previous mappings under its own lock.

@@ -1,4 +1,5 @@
 #include "QNProperty.h"
+#include "QNErrorLine.h"
 
 #include "QNGuardedXml.h"
 #include "QNPlistDict.h"
@@ -42,7 +43,7 @@ void reportOnce (const juce::String& message)
     static std::set<juce::String> said;
     const std::lock_guard<std::mutex> g (lock);
     if (said.insert (message).second)
-        std::cerr << message << std::endl;
+        QNErrorLine::write (message);
 }
 
 /** The settings document of a file, or null when it is refused or does not
@@ -51,7 +52,7 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
     auto result = QNGuardedXml::parseFile (file, QNGuardedXml::Kind::settings);
     if (result.root == nullptr)
-        std::cerr << "settings file not read: " << result.error << std::endl;
+        QNErrorLine::write ("settings file not read: ", result.error);
     return std::move (result.root);
 }
 
@@ -213,7 +214,7 @@ bool QNProperty::store (const juce::String& group, const juce::String& appCode,
     // A read-only folder or a full disk leaves the file as it was: said, not hidden.
     if (! writeDocument (*root, file))
     {
-        std::cerr << "settings not saved (" << key << "): cannot write " << file.getFullPathName() << std::endl;
+        QNErrorLine::write ("settings not saved (", key, "): cannot write ", file.getFullPathName());
         return false;
     }
     return true;

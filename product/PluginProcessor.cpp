@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "QNErrorLine.h"
 
 #include "LocalAppInfo.h"
 #include "QNGAudioThreadBlocks.h"
@@ -223,7 +224,7 @@ void OrvoAudioProcessor::wireStateDocument()
     links.hasEditor = [this] { return hasActiveEditor(); };
     links.reportProblem = [this] (const juce::String& reason)
     {
-        std::cerr << reason << std::endl;
+        QNErrorLine::write (reason);
         setDocumentStatus (reason);
     };
     parameterList.applyArticulationAndPosition = [this] (int articulation, int position)
@@ -248,7 +249,7 @@ void OrvoAudioProcessor::loadStartingFiles()
         // No default preset is normal; one that is there and refused is said,
         // in one write so that the effects' log thread cannot split the line.
         if (defaultPreset.exists() || QNGuardedXml::whyNotARegularFile (defaultPreset).isNotEmpty())
-            std::cerr << ("default preset not loaded: " + loaded.getErrorMessage() + "\n").toStdString() << std::flush;
+            QNErrorLine::write ("default preset not loaded: ", loaded.getErrorMessage());
         changeDB (info->getDefaultDBName(), false);
     }
 
@@ -631,8 +632,8 @@ bool OrvoAudioProcessor::waitForOfflineLoad()
         {
             offlineLoadStalled = true;
             QNDSHelper::offlineTimeouts_.fetch_add (1);
-            std::cerr << "offline render: the sample database load made no progress for "
-                      << QNDSHelper::offlineStallLimitMs_.load() << " ms; blocks render without it" << std::endl;
+            QNErrorLine::write ("offline render: the sample database load made no progress for ",
+                                QNDSHelper::offlineStallLimitMs_.load(), " ms; blocks render without it");
             return false;
         }
     }
@@ -717,7 +718,7 @@ std::string OrvoAudioProcessor::loadFallbackDatabase (const std::string& failed,
         const auto name = info->getSupportedDBName (i);
         if (name == failed || load (name) != QNSamplePool::loadOK)
             continue;
-        std::cerr << "sample database " << failed << " is damaged: playing " << name << " instead" << std::endl;
+        QNErrorLine::write ("sample database ", failed, " is damaged: playing ", name, " instead");
         // No block runs while the loading thread works; the saved state keeps the choice.
         const juce::ScopedLock sl (statusLock);
         fallbackFor = failed;
@@ -782,10 +783,19 @@ void OrvoAudioProcessor::applyTuningFile (const juce::String& path)
     const auto database = juce::String (getChosenDatabase());
     auto* pool = QNSamplePool::getInstance();
     // A file of another database, or one the pool refuses, leaves the
-    // samples and the current path as they were.
-    if (pool == nullptr || ! file.existsAsFile() || file.getFileExtension().fromFirstOccurrenceOf (".", false, false) != database
-        || ! pool->loadTuning (path))
+    // samples and the current path as they were, and says why.
+    juce::String reason;
+    if (pool == nullptr)
+        reason = "no sample pool";
+    else if (! file.existsAsFile())
+        reason = "the file does not exist";
+    else if (file.getFileExtension().fromFirstOccurrenceOf (".", false, false) != database)
+        reason = "it is not a tuning file of the " + database + " samples";
+    else
+        pool->loadTuning (path, &reason);
+    if (reason.isNotEmpty())
     {
+        reportRefusedTuning (path, reason);
         parameterList.files().tunePath = tuneFilePath;
         return;
     }
@@ -817,7 +827,8 @@ void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePreviou
 
     parameterList.files().tunePath = tuneFilePath;
     auto* pool = QNSamplePool::getInstance();
-    pool->loadTuning (tuneFilePath);
+    if (juce::String reason; juce::File (tuneFilePath).exists() && ! pool->loadTuning (tuneFilePath, &reason))
+        reportRefusedTuning (tuneFilePath, reason);
 
     if (dbName == getChosenDatabase() && QNSamplePool::getMemoryUsage() > 50.0f)
         return;
@@ -983,7 +994,7 @@ void OrvoAudioProcessor::loadDatabases (const std::string& chosen, bool removePr
         // Without an editor nobody would hear of a damaged database but through the log.
         if (code != QNSamplePool::loadOK && code != QNSamplePool::loadCancelled)
         {
-            std::cerr << "sample database " << path << " did not load (code " << code << ")" << std::endl;
+            QNErrorLine::write ("sample database ", path, " did not load (code ", code, ")");
             report << path << " did not load (code " << code << "); ";
         }
         return code;
@@ -1093,7 +1104,7 @@ bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
 {
     if (! tabGenerators.loadTab (path))
     {
-        std::cerr << "tab " << path << ": " << tabGenerators.getLastError() << std::endl;
+        QNErrorLine::write ("tab ", path, ": ", tabGenerators.getLastError());
         return false;
     }
     parameterList.files().tabFilePath = path;
@@ -1149,7 +1160,7 @@ bool OrvoAudioProcessor::applyStateText (std::string_view text, juce::String err
     if (const auto unread = parameterList.getUnreadStateValues(); unread.isNotEmpty())
     {
         const auto message = "Loaded " + what + " with rows left as they were (values that are no numbers): " + unread;
-        std::cerr << message << std::endl;
+        QNErrorLine::write (message);
         setDocumentStatus (message);
     }
     return true;
@@ -1249,7 +1260,7 @@ bool OrvoAudioProcessor::saveStateToFile (const juce::String& path)
     }
     if (! written || ! temporary.overwriteTargetFileWithTemporary())
     {
-        std::cerr << "cannot write the state file " << target.getFullPathName() << std::endl;
+        QNErrorLine::write ("cannot write the state file ", target.getFullPathName());
         return false;
     }
     return true;
@@ -1282,10 +1293,15 @@ bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
     return true;
 }
 
+void OrvoAudioProcessor::reportRefusedTuning (const juce::String& path, const juce::String& reason)
+{
+    QNErrorLine::write ("sample tuning file ", path, " not loaded: ", reason);
+}
+
 void OrvoAudioProcessor::reportRefusedDocument (const juce::String& what, const juce::String& reason)
 {
     const auto message = "Not loaded: " + what + " (" + reason + ")";
-    std::cerr << message << std::endl;
+    QNErrorLine::write (message);
     setDocumentStatus (message);
 }
 

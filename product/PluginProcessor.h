@@ -282,6 +282,8 @@ private:
     void setDocumentStatus (const juce::String& text);
     /** Tells standard error and the document status that a document was refused. */
     void reportRefusedDocument (const juce::String& what, const juce::String& reason);
+    /** Says on standard error that the sample tuning file at path was refused, and why. */
+    static void reportRefusedTuning (const juce::String& path, const juce::String& reason);
     /** Applies a checked state document (empty when refused, error saying why): read
         straight from the text when plain, else through JUCE's parser, whose errors
         get errorPrefix. Reports a refusal as what and returns false. */

@@ -1,4 +1,5 @@
 #include "QNGRifferGenerators.h"
+#include "QNErrorLine.h"
 
 #include "LocalAppInfo.h"
 #include "QNGRowHandler.h"
@@ -184,7 +185,7 @@ void QNGRifferGenerators::loadDefaultRiff()
     {
         const auto file = QNRiffFile::getRiffFile (params.live().defaultRiff);
         if (file.existsAsFile() || QNGuardedXml::whyNotARegularFile (file).isNotEmpty())
-            std::cerr << "default riff: " << result.getErrorMessage() << std::endl;
+            QNErrorLine::write ("default riff: ", result.getErrorMessage());
 
         riffer.riffInital (true);
     }

@@ -119,8 +119,13 @@ bool QNGStateDocument::setLayerThreshold (int layer, int value)
 {
     if (list.instrument == nullptr || layer < 0 || layer >= (int) list.instrument->velocityThresholds.size() || layer >= QNGParameterList::maxLayers)
         return false;
+    const auto bit = 1u << layer;
     pendingLayers[(size_t) layer].store (juce::jlimit (0, 127, value));
-    pendingLayerMask.fetch_or (1u << layer);
+    // Marked as handed over before the audio thread may take it: from then on
+    // the value here is the layer's, and the instrument's copy is the audio
+    // thread's alone.
+    handedLayerMask.fetch_or (bit);
+    pendingLayerMask.fetch_or (bit);
     return true;
 }
 
@@ -128,11 +133,15 @@ std::vector<int> QNGStateDocument::getLayerThresholds() const
 {
     if (list.instrument == nullptr)
         return {};
-    auto thresholds = list.instrument->velocityThresholds;
-    const auto mask = pendingLayerMask.load();
-    for (int i = 0; i < (int) thresholds.size() && i < QNGParameterList::maxLayers; ++i)
-        if ((mask & (1u << i)) != 0)
-            thresholds[(size_t) i] = pendingLayers[(size_t) i].load();
+    // The list's length is set before the audio thread starts and never
+    // changes; the audio thread writes only the layers handed over, whose
+    // latest values are kept here.
+    const auto& applied = list.instrument->velocityThresholds;
+    std::vector<int> thresholds (applied.size());
+    const auto handed = handedLayerMask.load();
+    for (size_t i = 0; i < thresholds.size(); ++i)
+        thresholds[i] = i < (size_t) QNGParameterList::maxLayers && (handed & (1u << i)) != 0 ? pendingLayers[i].load()
+                                                                                               : applied[i];
     return thresholds;
 }
 

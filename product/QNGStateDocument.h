@@ -95,7 +95,11 @@ private:
     /** The row a Parameter element most likely names (the one after the last). */
     int nextRow = 0;
     std::array<std::atomic<int>, maxLayers> pendingLayers {};
+    /** Layers with a value not yet applied by the audio thread. */
     std::atomic<juce::uint32> pendingLayerMask { 0 };
+    /** Layers ever handed over: their thresholds are read from pendingLayers,
+        never from the instrument's list the audio thread writes. */
+    std::atomic<juce::uint32> handedLayerMask { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (QNGStateDocument)
 };

@@ -1,4 +1,5 @@
 #include "QNGStrumGenerators.h"
+#include "QNErrorLine.h"
 
 #include "QNXmlTreeWriter.h"
 
@@ -272,14 +273,14 @@ void QNGStrumGenerators::loadDefaults()
     for (int slot = 0; slot < numChords; ++slot)
         setChord (slot);
     if (const auto problem = loadChords (params.live().chordFile); problem.isNotEmpty() && ! problem.startsWith ("file not found"))
-        std::cerr << "default chord bank: " << problem << std::endl;
+        QNErrorLine::write ("default chord bank: ", problem);
 
     for (int i = 0; i < QNSequencer::numSlots; ++i)
     {
         params.setParameter (QNGRow::sPatternIndex, (float) i);
         const auto problem = params.live().loadPattern (params.live().patterns[(size_t) i]);
         if (problem.isNotEmpty() && ! problem.startsWith ("file not found"))
-            std::cerr << "default strum pattern " << (i + 1) << ": " << problem << std::endl;
+            QNErrorLine::write ("default strum pattern ", (i + 1), ": ", problem);
     }
     params.setParameter (QNGRow::sPatternIndex, 0.0f);
 

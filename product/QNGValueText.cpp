@@ -36,7 +36,7 @@ juce::String QNGValueText::shortestFloatText (float value)
     return juce::String (juce::CharPointer_ASCII (text), length);
 }
 
-double QNGValueText::leadingNumber (const juce::String& text)
+double QNGValueText::wholeNumber (const juce::String& text)
 {
     const char* p = text.toRawUTF8();
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
@@ -72,6 +72,13 @@ double QNGValueText::leadingNumber (const juce::String& text)
                 ++p;
         }
     }
+    // Only a whole text is a number: "0,6" (a decimal comma) or "0 .6" read
+    // as 0 would silence a level without a word.
+    const char* end = p;
+    while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')
+        ++end;
+    if (*end != 0)
+        return std::numeric_limits<double>::quiet_NaN();
     double value = 0.0;
     if (std::from_chars (begin, p, value).ec != std::errc())
         value = std::strtod (std::string (begin, p).c_str(), nullptr); // beyond double: strtod's infinity or 0
@@ -137,7 +144,7 @@ float QNGValueText::fromText (const juce::String& text, QNGRow row, const juce::
     // A value that is no number or not finite leaves its row as it was (the
     // dispatch ignores NaN); a finite one beyond float becomes the largest
     // float, which the dispatch clamps to the row.
-    const double v = leadingNumber (text);
+    const double v = wholeNumber (text);
     if (! std::isfinite (v))
         return std::numeric_limits<float>::quiet_NaN();
     return (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),

@@ -15,9 +15,9 @@ public:
     static juce::String toText (QNGRow row, float value, const juce::StringArray& soundModeNames);
 
     /** The value of a row from its text: the position of a name for the named
-        choices (0 for an unknown one), otherwise the leading decimal number of
-        the text (0 when none; NaN for "nan", "inf" and numbers beyond double,
-        which the dispatch ignores). */
+        choices (0 for an unknown one), otherwise the decimal number the whole
+        text is (NaN when it is none, and for "nan", "inf" and numbers beyond
+        double, which the dispatch ignores). */
     static float fromText (const juce::String& text, QNGRow row, const juce::StringArray& soundModeNames);
 
     /** The name table of a row that stores a name, or null. */
@@ -27,10 +27,10 @@ public:
         output stream, that reads back as the same float. */
     static juce::String shortestFloatText (float value);
 
-    /** The leading decimal number of a text (blanks, sign, digits, fraction,
-        exponent), NaN when the text does not begin with one (letters, an
-        empty text, a number in another base such as "0x10"). The words "inf"
-        and "nan" give NaN too, a number beyond the range of double an
-        infinity. */
-    static double leadingNumber (const juce::String& text);
+    /** The decimal number a whole text is (blanks around it, sign, digits,
+        fraction, exponent), NaN when the text is anything else (letters, an
+        empty text, a decimal comma, a number followed by more text, a number
+        in another base such as "0x10"). The words "inf" and "nan" give NaN
+        too, a number beyond the range of double an infinity. */
+    static double wholeNumber (const juce::String& text);
 };

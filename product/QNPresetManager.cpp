@@ -50,6 +50,20 @@ bool isRegularFile (const juce::String& path)
     return ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
+/** True for the name of a file a writer is still writing, or left behind
+    when it died: juce::TemporaryFile names it after the target, "_temp" and a
+    hexadecimal number before the target's extension, hidden ("." first) for
+    the preset writers, visible for the riff writers. */
+bool isWritersTemporary (const juce::String& fileName)
+{
+    const auto stem = fileName.lastIndexOfChar ('.') > 0 ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
+    const int at = stem.lastIndexOf ("_temp");
+    if (at <= 0)
+        return false;
+    const auto number = stem.substring (at + 5);
+    return number.isNotEmpty() && number.length() <= 10 && number.containsOnly ("0123456789abcdef");
+}
+
 /** Orders the flat list for the lookup by path: the folder, then the name. */
 int compareByFolderAndName (const PresetInfo& entry, const juce::String& folder, const juce::String& name)
 {
@@ -370,7 +384,7 @@ void QNPresetManager::scanFolder (FileTreeNode& node, const juce::String& folder
         bool matches = false;
         for (auto& p : patterns)
             matches = matches || entryName.matchesWildcard (p, true);
-        if (! matches)
+        if (! matches || isWritersTemporary (entryName))
             continue;
         PresetInfo info;
         info.path = full;

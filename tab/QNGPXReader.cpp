@@ -224,12 +224,21 @@ bool QNGPXReader::readScoreDocument (juce::MemoryBlock& document)
     {
         std::vector<uint8_t> sectors;
         decompress (sectors);
-        return readUncompressedBuffer (sectors.data(), sectors.size(), document);
+        if (readUncompressedBuffer (sectors.data(), sectors.size(), document))
+            return true;
+        error = "its compressed container holds no score document (the file may be cut short)";
+        return false;
     }
 
     if (std::memcmp (tag, "BCFS", 4) == 0 && size >= 4)
-        return readUncompressedBuffer (data + 4, size - 4, document);
+    {
+        if (readUncompressedBuffer (data + 4, size - 4, document))
+            return true;
+        error = "its container holds no score document";
+        return false;
+    }
 
+    error = "it is no GPX container (it does not begin with BCFZ or BCFS)";
     return false;
 }
 
@@ -240,15 +249,21 @@ bool QNGPXReader::readSong (QNTabSong& song)
     if (! readScoreDocument (document))
         return false;
 
-    parseSong (song, document);
-    return true;
+    const auto problem = parseSong (song, document);
+    if (problem.isEmpty())
+        return true;
+    error = "its score document is damaged (" + problem + ")";
+    return false;
 }
 
-void QNGPXReader::parseSong (QNTabSong& song, const juce::MemoryBlock& document)
+juce::String QNGPXReader::parseSong (QNTabSong& song, const juce::MemoryBlock& document)
 {
     // The guard refuses what JUCE's parser cannot read safely; none of it is a score.
-    if (auto parsed = QNGuardedXml::parse (document.getData(), document.getSize(), QNGuardedXml::Kind::score))
-        parseScore (*parsed.root, song, getWorkBudget (document.getSize()));
+    auto parsed = QNGuardedXml::parse (document.getData(), document.getSize(), QNGuardedXml::Kind::score);
+    if (parsed.root == nullptr)
+        return parsed.error.isNotEmpty() ? parsed.error : juce::String ("it is no XML document");
+    parseScore (*parsed.root, song, getWorkBudget (document.getSize()));
+    return {};
 }
 
 void QNGPXReader::parseScore (const juce::XmlElement& root, QNTabSong& song, int64_t workBudget)

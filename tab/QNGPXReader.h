@@ -31,13 +31,19 @@ public:
     /** The byte last read from the file. */
     uint8_t currentByte = 0;
 
-    /** Reads the container and fills song from its score document; false
-        when the container holds no score document. */
+    /** Reads the container and fills song from its score document; false,
+        with the reason in getError(), when the container holds no score
+        document or the document is no XML that can be read. */
     bool readSong (QNTabSong& song);
 
-    /** Reads the container and extracts "score.gpif"; false when the tag is
-        unknown or there is no such entry. */
+    /** Reads the container and extracts "score.gpif"; false, with the
+        reason in getError(), when the tag is unknown or there is no such
+        entry. */
     bool readScoreDocument (juce::MemoryBlock& document);
+
+    /** Why the last read failed ("it is no GPX container ..."); empty after
+        a read that succeeded. */
+    const juce::String& getError() const noexcept { return error; }
 
     /** Decodes a "BCFZ" body (the reader standing behind the tag) into out,
         without the inner tag. */
@@ -58,8 +64,9 @@ public:
         named "score.gpif" into document; false when there is none. */
     static bool readUncompressedBuffer (const uint8_t* data, size_t dataSize, juce::MemoryBlock& document);
 
-    /** Parses a score document and fills song from it. */
-    static void parseSong (QNTabSong& song, const juce::MemoryBlock& document);
+    /** Parses a score document and fills song from it; the reason when the
+        document is refused (empty when it was parsed). */
+    static juce::String parseSong (QNTabSong& song, const juce::MemoryBlock& document);
 
     /** Fills song from the parsed document element of a score. Joining the
         tables copies notes into beats, beats into voices and voices into
@@ -81,5 +88,6 @@ public:
 private:
     const uint8_t* data;
     size_t size;
+    juce::String error;
     size_t position = 0;
 };

@@ -107,7 +107,7 @@ QNTabLoader::Result QNTabLoader::loadFromMemory (const void* data, size_t size, 
 
             if (! reader.readSong (*song))
             {
-                result.error = "The GPX file holds no score.";
+                result.error = "The GPX file cannot be read: " + reader.getError() + ".";
                 return result;
             }
         }

@@ -480,4 +480,30 @@ TEST_F (PresetViews, BarsStepLoadAndFollowTheCurrentPreset)
     EXPECT_EQ (tuning.loadButton->getButtonText(), "*Default");
     list.files().tuneSaved = true;
 }
+// The browser tells what the scan passed over when it opens, also when the
+// scan was the manager's first (as the instrument starts), and once only; the
+// files writers are still writing, or died writing, are no presets.
+TEST_F (PresetViews, TheBrowserTellsTheScansNoticesAndListsNoWritersTemporaries)
+{
+    for (const char* name : { "Keep.orvostate", "My_template.orvostate", ".Keep_temp1a2b3c4d.orvostate",
+                              "Keep_temp0f.orvostate", ".Other_tempc0ffee.orvostate" })
+        write (tree, name, "QNE_STATE");
+    ASSERT_TRUE (tree.createSymbolicLink (tree.getChildFile ("Again"), true));
+    QNGParameterList list (nullptr, nullptr, nullptr);
+    auto& manager = use (list, presetGlobal);
+    juce::StringArray listed;
+    for (auto& p : manager.presets)
+        listed.add (p.name);
+    EXPECT_EQ (listed, texts ({ "Keep", "My_template" }));
+    ASSERT_EQ (manager.scanNotices.size(), 1);
+
+    uitest::ScriptedPrompt prompt;
+    PresetComponent bar (&list, presetGlobal, nullptr);
+    bar.buttonClicked (bar.loadButton.get());
+    ASSERT_EQ (prompt.messages.size(), 1);
+    EXPECT_TRUE (prompt.messages[0].contains ("listed already")) << prompt.messages[0];
+    bar.loadingWindow->setVisible (false);
+    bar.buttonClicked (bar.loadButton.get());
+    EXPECT_EQ (prompt.messages.size(), 1) << "told once";
+}
 } // namespace presetviews

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <functional>
 
@@ -194,6 +196,33 @@ TEST_F (TabPage, TransportQueuesOnlyWithASongAndSwitchesWriteTheirRows)
     driver->click (driver->centreOf (*page->fixedButton));
     EXPECT_GT (list.getParameter (QNGRow::tFixedByStrum), 0.5f);
     EXPECT_EQ (page->strumTimeProp->displayText(), "--");
+}
+
+// A refused file is told by what is wrong with it, not by advice to convert it.
+TEST_F (TabPage, ARefusedFileIsToldByWhatIsWrongWithIt)
+{
+    openPage();
+    const auto place = TempRoot::get().getChildFile ("refused-tabs");
+    place.createDirectory();
+    const auto fifo = place.getChildFile ("fifo.gp5");
+    fifo.deleteFile();
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto notGpx = place.getChildFile ("song.gpx");
+    ASSERT_TRUE (notGpx.replaceWithText ("FICHIER ZUVAZA PRO v5.00"));
+    const struct
+    {
+        juce::File file;
+        const char* reason;
+    } cases[] = { { fifo, "not a regular file" }, { notGpx, "no GPX container" } };
+    for (const auto& c : cases)
+    {
+        uitest::ScriptedPrompt prompt;
+        EXPECT_FALSE (page->loadFile (c.file.getFullPathName(), false));
+        ASSERT_EQ (prompt.messages.size(), 1) << c.reason;
+        EXPECT_TRUE (prompt.messages[0].contains (c.reason)) << prompt.messages[0];
+        EXPECT_FALSE (prompt.messages[0].contains ("convert")) << prompt.messages[0];
+    }
+    place.deleteRecursively();
 }
 
 TEST_F (TabPage, DropsCheckTheExtensionIgnoringCase)

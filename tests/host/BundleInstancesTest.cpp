@@ -99,17 +99,23 @@ struct Setting
 {
     const char* database;
     int voices;
+    /** The second velocity layer's threshold (0 leaves it as it is). */
+    int layer = 0;
 };
 
 juce::MemoryBlock stateOf (const Setting& s)
 {
-    const auto text = juce::String ("<QNE_STATE><DBName Value=\"") + s.database + "\"/><Parameter Name=\"Max Voices\" Value=\""
-                      + juce::String (s.voices) + "\"/></QNE_STATE>";
+    auto text = juce::String ("<QNE_STATE><DBName Value=\"") + s.database + "\"/><Parameter Name=\"Max Voices\" Value=\""
+                + juce::String (s.voices) + "\"/>";
+    if (s.layer > 0)
+        text << "<Layer ID=\"2\" Value=\"" << s.layer << "\"/>";
+    text << "</QNE_STATE>";
     return HostedBundle::hostState (text.toStdString());
 }
 
-/** The voice count a hosted instance saves in its state (-1 when none), and its database. */
-int savedVoices (juce::AudioPluginInstance& plugin, juce::String& database)
+/** What a hosted instance saves in its state: the voice count (-1 when
+    none), its database and the second velocity layer's threshold. */
+int savedVoices (juce::AudioPluginInstance& plugin, juce::String& database, int* layer = nullptr)
 {
     juce::MemoryBlock saved;
     plugin.getStateInformation (saved);
@@ -118,19 +124,25 @@ int savedVoices (juce::AudioPluginInstance& plugin, juce::String& database)
         return -1;
     int voices = -1;
     for (auto* e : document->getChildIterator())
+    {
         if (e->getStringAttribute ("Name") == "Max Voices")
             voices = e->getIntAttribute ("Value", -1);
+        if (layer != nullptr && e->hasTagName ("Layer") && e->getIntAttribute ("ID") == 2)
+            *layer = e->getIntAttribute ("Value", -1);
+    }
     if (auto* db = document->getChildByName ("DBName"))
         database = db->getStringAttribute ("Value");
     return voices;
 }
 } // namespace
 
-// 200 states (30 under ThreadSanitizer), each pairing of database and voice
-// limit in turn, loaded by the host into both instances while both render,
-// one in real time and one offline (its blocks wait for loads). Neither
-// crashes, both play on afterwards, and each ends with the last state it was
-// given.
+// 200 states (30 under ThreadSanitizer), each pairing of database, voice
+// limit and velocity layer in turn, loaded by the host into both instances
+// while both render, one in real time and one offline (its blocks wait for
+// loads); after each load the host saves that instance's state, as a host
+// saving its project does, and the audio thread takes over what the state
+// handed it only after the save. Neither crashes, both play on afterwards,
+// and each ends with the last state it was given.
 TEST (BundleInstances, TwoInstancesRenderWhileStatesSwitchDatabaseAndVoicesInBoth)
 {
     HostInstall::pickupSines (16384);
@@ -139,7 +151,7 @@ TEST (BundleInstances, TwoInstancesRenderWhileStatesSwitchDatabaseAndVoicesInBot
         ASSERT_NE (t->plugin, nullptr);
     ASSERT_TRUE (HostedBundle::waitForLoads());
 
-    const std::array<Setting, 4> settings { { { "ORVONk", 48 }, { "ORVOBg", 96 }, { "ORVONk", 32 }, { "ORVOBg", 128 } } };
+    const std::array<Setting, 4> settings { { { "ORVONk", 48, 70 }, { "ORVOBg", 96, 50 }, { "ORVONk", 32, 80 }, { "ORVOBg", 128, 60 } } };
     std::array<juce::MemoryBlock, 4> states;
     for (size_t k = 0; k < states.size(); ++k)
         states[k] = stateOf (settings[k]);
@@ -156,9 +168,12 @@ TEST (BundleInstances, TwoInstancesRenderWhileStatesSwitchDatabaseAndVoicesInBot
     for (int i = 0; i < loads; ++i)
     {
         const auto& state = states[settingOf (i)];
-        tracks[(size_t) (i % 2)]->plugin->setStateInformation (state.getData(), (int) state.getSize());
-        if (i % 16 == 0)
-            tracks[(size_t) (i % 2)]->playOn (1);
+        auto& plugin = *tracks[(size_t) (i % 2)]->plugin;
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        // The audio thread takes the state over after the save has read it.
+        tracks[(size_t) (i % 2)]->playOn (2);
     }
     ASSERT_TRUE (HostedBundle::waitForLoads());
     for (auto& t : tracks)
@@ -173,8 +188,10 @@ TEST (BundleInstances, TwoInstancesRenderWhileStatesSwitchDatabaseAndVoicesInBot
         SCOPED_TRACE ("instance " + std::to_string (k));
         const auto& expected = settings[settingOf (loads - 2 + k)];
         juce::String database;
-        EXPECT_EQ (savedVoices (*tracks[(size_t) k]->plugin, database), expected.voices);
+        int layer = -1;
+        EXPECT_EQ (savedVoices (*tracks[(size_t) k]->plugin, database, &layer), expected.voices);
         EXPECT_EQ (database, expected.database);
+        EXPECT_EQ (layer, expected.layer);
         EXPECT_GT (tracks[(size_t) k]->loudest.load(), 0.01f) << "plays after the loads";
     }
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -264,6 +266,33 @@ TEST_F (EditorHost, APickupSelectorShowsWhenTheSamplesFailedToLoad)
     EXPECT_GT (differingPixels (withoutSamples, withSamples, at::loadBanner), 1000) << "the failure banner shows";
     EXPECT_EQ (differingPixels (withoutSamples, withSamples, at::dbSelector), 0);
     EXPECT_EQ (differingPixels (withoutSamples, withSamples, at::dbPicture), 0);
+}
+
+// With audio running, the host's own inputs fail with their reason: a
+// parameter the plug-in has none for (once a segmentation fault) and a state
+// file that is a FIFO (once a wait for ever). A state loaded mid-session
+// before it tells only the instrument's parameters, none of the controller
+// parameters the VST3 wrapper adds ("param -1").
+TEST_F (EditorHost, HostInputsFailWithTheirReasonAndStatesTellOnlyTheInstrumentsParameters)
+{
+    HostInstall::sines();
+    auto noRow = editor ({ "--audio", "--param", "9999=0.5", "--pause", "100" });
+    EXPECT_EQ (noRow.exitCode, 1) << noRow.output;
+    EXPECT_TRUE (noRow.output.contains ("error: the plug-in has no host parameter with index 9999")) << noRow.output;
+
+    const auto fifo = TempRoot::get().getChildFile ("editor-state.fifo");
+    fifo.deleteFile();
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto state = HostInstall::hostStateWithChunk ("editor-mid-session",
+                                                        "<QNE_STATE><Parameter Name=\"M-Pan\" Value=\"-20\"/></QNE_STATE>");
+    auto r = editor ({ "--audio", "--pause", "200", "--state-in", state.getFullPathName(), "--pause", "300",
+                       "--state-in", fifo.getFullPathName() });
+    EXPECT_EQ (r.exitCode, 1) << r.output;
+    EXPECT_TRUE (r.output.contains ("not a regular file")) << r.output;
+    EXPECT_EQ (occurrences (r.output, "state-in\t"), 1) << r.output;
+    EXPECT_FALSE (r.output.contains ("param\t-1")) << r.output.substring (0, 2000);
+    EXPECT_TRUE (r.output.contains ("param\t")) << "the state's rows are told";
+    fifo.deleteFile();
 }
 
 TEST_F (EditorHost, OpensAndClosesFiftyTimesWhileTheAudioThreadPlays)

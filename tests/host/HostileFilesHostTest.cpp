@@ -7,6 +7,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/RepeatedText.h"
+#include "support/StderrCapture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,9 +38,9 @@ float peak (const juce::File& wav)
 
 
 // The documents a new instance reads at start-up (a settings file, the default
-// chord bank, riff and tab) and the host's state chunk all hold the same
-// hostile input: the plug-in refuses each with a reason, leaves the files
-// alone and plays. One render per input covers the five documents.
+// chord bank, riff, tab and sample tuning file) and the host's state chunk all
+// hold the same hostile input: the plug-in refuses each with a reason, leaves
+// the files alone and plays. One render per input covers the six documents.
 TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
 {
     enum class Make
@@ -65,9 +66,7 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
 
     const auto folder = HostInstall::sines();
     const auto norvik = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
-    // Each complaint is one piece of what the plug-in writes: its error
-    // stream is written piece by piece from several threads, and another
-    // thread's line can land between the tab's path and the ": " after it.
+    // A piece of each document's complaint line.
     const struct
     {
         juce::File file;
@@ -78,6 +77,7 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
         { norvik.getChildFile ("Chord Banks/Default.chords"), "Chords", "default chord bank" },
         { norvik.getChildFile ("Riffs/Zuvaza/Default.griff"), "Riff", "default riff" },
         { norvik.getChildFile ("Tabs/Zuvaza/Welcome.gpx"), "GPIF", "Tabs/Zuvaza/Welcome.gpx" },
+        { norvik.getChildFile ("ORVO/Tune/Tune_Default.ORVOBg"), "Infos", "Tune/Tune_Default.ORVOBg not loaded: " },
     };
     auto midi = HostInstall::midiFile ("hostile-files.mid", { { 0, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
 
@@ -133,10 +133,11 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
     HostInstall::sines();
 }
 
-// A state naming something that is no tab file as its tab: a FIFO, the zero
-// device, a folder, a 2 GB sparse file. The plug-in refuses each at once with
-// the reason, keeps playing and the host ends normally.
-TEST (HostileFilesHost, TabPathsThatAreNoTabFileAreRefusedAndThePlugInPlays)
+// A state naming something that is no tab file as its tab, and no sample
+// tuning file as its tuning: a FIFO, the zero device, a folder (a nesting
+// bomb for the tuning), a 2 GB sparse file. The plug-in refuses each at once
+// with the reason, keeps playing and the host ends normally.
+TEST (HostileFilesHost, TabAndTuningPathsThatAreNoSuchFileAreRefusedAndThePlugInPlays)
 {
     HostInstall::sines();
     auto midi = HostInstall::midiFile ("hostile-tab.mid", { { 0, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
@@ -146,22 +147,32 @@ TEST (HostileFilesHost, TabPathsThatAreNoTabFileAreRefusedAndThePlugInPlays)
         const char* name;
         juce::File path;
         const char* reason;
+        juce::File tuning;
+        const char* tuningReason;
     } cases[] = {
-        { "fifo", place.getChildFile ("fifo.gp5"), "not a regular file" },
-        { "zero-device", juce::File ("/dev/zero"), "not a regular file" },
-        { "folder", place.getChildFile ("folder.gpx"), "not a regular file" },
-        { "sparse-2GB", place.getChildFile ("sparse.gp5"), "too large" },
+        { "fifo", place.getChildFile ("fifo.gp5"), "not a regular file", place.getChildFile ("fifo.ORVOBg"), "not a regular file" },
+        { "zero-device", juce::File ("/dev/zero"), "not a regular file", juce::File ("/dev/zero"), "not a tuning file" },
+        { "folder", place.getChildFile ("folder.gpx"), "not a regular file", place.getChildFile ("nesting.ORVOBg"), "deep" },
+        { "sparse-2GB", place.getChildFile ("sparse.gp5"), "too large", place.getChildFile ("sparse.ORVOBg"), "too large" },
     };
     place.deleteRecursively();
     ASSERT_TRUE (place.getChildFile ("folder.gpx").createDirectory());
     ASSERT_EQ (::mkfifo (cases[0].path.getFullPathName().toRawUTF8(), 0600), 0);
-    ASSERT_TRUE (cases[3].path.create());
-    ASSERT_EQ (::truncate (cases[3].path.getFullPathName().toRawUTF8(), (off_t) 2 << 30), 0);
+    ASSERT_EQ (::mkfifo (cases[0].tuning.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto nesting = "<Infos>" + repeated ("<a>", 300000);
+    ASSERT_TRUE (cases[2].tuning.replaceWithData (nesting.data(), nesting.size()));
+    for (const auto& sparse : { cases[3].path, cases[3].tuning })
+    {
+        ASSERT_TRUE (sparse.create());
+        ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), (off_t) 2 << 30), 0);
+    }
 
     for (const auto& c : cases)
     {
         const auto state = HostInstall::hostStateWithChunk (
-            juce::String ("tab-") + c.name, "<QNE_STATE><Tab-Path Value=\"" + c.path.getFullPathName().toStdString() + "\"/></QNE_STATE>");
+            juce::String ("tab-") + c.name, "<QNE_STATE><Tab-Path Value=\"" + c.path.getFullPathName().toStdString()
+                                                 + "\"/><Tune-Path Value=\"" + c.tuning.getFullPathName().toStdString()
+                                                 + "\"/></QNE_STATE>");
         const auto out = TempRoot::get().getChildFile (juce::String ("hostile-tab-") + c.name + ".wav");
         const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                                           "--out", out.getFullPathName(), "--rate", "44100", "--block", "512",
@@ -171,6 +182,9 @@ TEST (HostileFilesHost, TabPathsThatAreNoTabFileAreRefusedAndThePlugInPlays)
         EXPECT_TRUE (r.output.contains ("tab " + c.path.getFullPathName() + ": The tab file could not be read"))
             << c.name << "\n" << r.output;
         EXPECT_TRUE (r.output.contains (c.reason)) << c.name << "\n" << r.output;
+        const auto tuningLine = StderrCapture::lineFrom (r.output.toStdString(),
+                                                         "sample tuning file " + c.tuning.getFullPathName().toStdString() + " not loaded: ");
+        EXPECT_NE (tuningLine.find (c.tuningReason), std::string::npos) << c.name << "\n" << r.output;
     }
     place.deleteRecursively();
 }

@@ -49,19 +49,24 @@ TEST (HostileStateHost, RefusedStatesLeaveThePlugInPlaying)
     }
 }
 
-// A level that is no number ("abc" for the first microphone's volume) keeps
-// the row's default instead of silencing the instrument, and the load names
-// the row and its text on standard error.
+// A level that is no number ("abc", or "0,6" with a decimal comma, which read
+// as 0 would silence the instrument) keeps the row's default, and the load
+// names the row and its text on standard error.
 TEST (HostileStateHost, ALevelThatIsNoNumberKeepsItsDefaultAndIsNamed)
 {
     HostInstall::sines();
     auto midi = HostInstall::midiFile ("garbled.mid", { { 0, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
-    const auto state = HostInstall::hostStateWithChunk ("state-garbled", "<QNE_STATE><Parameter Name=\"M-Mic 1 Vol\" Value=\"abc\"/></QNE_STATE>");
-    const auto out = TempRoot::get().getChildFile ("garbled.wav");
-    auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
-                                out.getFullPathName(), "--rate", "44100", "--block", "512", "--seconds", "1", "--wait", "90",
-                                "--state-in", state.getFullPathName() });
-    EXPECT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_TRUE (r.output.contains ("M-Mic 1 Vol (\"abc\")")) << r.output;
-    EXPECT_GT (peak (out), 0.01f);
+    for (const std::string text : { "abc", "0,6" })
+    {
+        const auto state = HostInstall::hostStateWithChunk (
+            "state-garbled", "<QNE_STATE><Parameter Name=\"M-Mic 1 Vol\" Value=\"" + text + "\"/></QNE_STATE>");
+        const auto out = TempRoot::get().getChildFile ("garbled.wav");
+        out.deleteFile();
+        auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                    out.getFullPathName(), "--rate", "44100", "--block", "512", "--seconds", "1", "--wait",
+                                    "90", "--state-in", state.getFullPathName() });
+        EXPECT_EQ (r.exitCode, 0) << text << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains ("M-Mic 1 Vol (\"" + text + "\")")) << r.output;
+        EXPECT_GT (peak (out), 0.01f) << text;
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "host/HostRunner.h"
 #include "TempRoot.h"
 #include "HostParamArg.h"
@@ -38,6 +40,10 @@ TEST (PluginShell, HostFailsClearlyOnBadInput)
 {
     auto garbage = TempRoot::get().getChildFile ("garbage.mid");
     garbage.replaceWithText ("this is not a MIDI file");
+    // A state that is no regular file fails at once instead of blocking or reading without end.
+    const auto fifo = TempRoot::get().getChildFile ("state.fifo");
+    fifo.deleteFile();
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     auto out = TempRoot::get().getChildFile ("never.wav").getFullPathName();
 
     const std::vector<std::pair<juce::StringArray, juce::String>> cases {
@@ -47,6 +53,8 @@ TEST (PluginShell, HostFailsClearlyOnBadInput)
         { { "render", "--bundle", HostRunner::bundle(), "--out", out, "--param", "9999=0.5" }, "no host parameter with index 9999" },
         { { "render", "--bundle", HostRunner::bundle(), "--out", out, "--param", paramArg (QNGRow::mMic1Vol, 7.0f) }, "normalised" },
         { { "render", "--bundle", HostRunner::bundle(), "--out", out, "--timesig", "4/0" }, "--timesig" },
+        { { "render", "--bundle", HostRunner::bundle(), "--out", out, "--state-in", fifo.getFullPathName() }, "not a regular file" },
+        { { "render", "--bundle", HostRunner::bundle(), "--out", out, "--state-in", "/dev/zero" }, "not a regular file" },
         { { "frobnicate" }, "unknown command" },
     };
     for (const auto& [args, message] : cases)

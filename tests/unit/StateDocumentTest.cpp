@@ -229,7 +229,7 @@ TEST_F (StateDocument, ValuesFromTextFollowTheirRows)
         { QNGRow::amp57DPreODType, "fuzz", 0.0f },
         { QNGRow::ampJc120PreODType, "3", 3.0f },
         { QNGRow::ampCabinetTypeIndex, "4X12-RO", 5.0f },
-        { QNGRow::mPickARatio, " 2.5dB", 2.5f },
+        { QNGRow::mPickARatio, " 2.5\t", 2.5f },
         { QNGRow::mPickARatio, "-.5e1", -5.0f },
     };
     for (const auto& c : cases)
@@ -242,8 +242,9 @@ TEST_F (StateDocument, ValuesFromTextFollowTheirRows)
     juce::XmlElement lower ("Parameter");
     lower.setAttribute ("value", "3");
     EXPECT_TRUE (std::isnan (list.convertStringToParameter ({}, &lower, QNGRow::mPickARatio)));
-    // No number: the row stays as it was, as with NaN.
-    for (const char* text : { "nan", "inf", "-Infinity", "1e400", "abc", "", "0x10" })
+    // No number, or a number with more after it (a decimal comma, a unit, a
+    // blank inside): the row stays as it was, as with NaN.
+    for (const char* text : { "nan", "inf", "-Infinity", "1e400", "abc", "", "0x10", "0,6", "0 .6", " 2.5dB", "1e" })
     {
         juce::XmlElement e ("Parameter");
         e.setAttribute ("Value", text);
@@ -258,18 +259,20 @@ TEST_F (StateDocument, AValueThatIsNoNumberKeepsItsRowAndIsNamed)
     OrvoAudioProcessor p;
     auto& list = p.getParameterList();
     list.setParameter (QNGRow::mPan, 20.0f);
-    const float level = list.getParameter (QNGRow::mMic1Vol);
+    const float level = list.getParameter (QNGRow::mMic1Vol), secondLevel = list.getParameter (QNGRow::mMic2Vol);
     juce::MemoryBlock chunk;
     QNStateChunk::wrapText ("<QNE_STATE><Parameter Name=\"M-Mic 1 Vol\" Value=\"abc\"/>"
+                            "<Parameter Name=\"M-Mic 2 Vol\" Value=\"0,6\"/>"
                             "<Parameter Name=\"M-Pan\" Value=\"0x10\"/><Parameter Name=\"Master Tune\" Value=\"442\"/>"
                             "</QNE_STATE>",
                             chunk);
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
     EXPECT_EQ (list.getParameter (QNGRow::mMic1Vol), level);
+    EXPECT_EQ (list.getParameter (QNGRow::mMic2Vol), secondLevel);
     EXPECT_EQ (list.getParameter (QNGRow::mPan), 20.0f);
     EXPECT_EQ (list.getParameter (QNGRow::masterTune), 442.0f);
-    EXPECT_TRUE (p.getDocumentStatus().contains ("M-Mic 1 Vol (\"abc\"), M-Pan (\"0x10\")")) << p.getDocumentStatus();
+    EXPECT_TRUE (p.getDocumentStatus().contains ("M-Mic 1 Vol (\"abc\"), M-Mic 2 Vol (\"0,6\"), M-Pan (\"0x10\")")) << p.getDocumentStatus();
 }
 
 TEST_F (StateDocument, ReaderCasesOfTheDocument)

@@ -65,6 +65,38 @@ TEST (StateLoadThreads, StatesLoadWhileTheAudioThreadPlays)
     removeSampleSettings();
 }
 
+// A velocity layer's threshold is handed to the audio thread and the state is
+// saved before the audio thread takes it over, then the audio thread plays on:
+// the save and the audio thread's hand-over never touch the same value.
+TEST (StateLoadThreads, LayerThresholdsSavedWhileTheAudioThreadTakesThemOver)
+{
+    const auto folder = installFreshSines ("layer-thread-sines", { "ORVOBg" }, { 57 }, 0.3);
+    ASSERT_TRUE (folder.isDirectory());
+    {
+        OrvoAudioProcessor p;
+        p.waitForLoad();
+        p.prepareToPlay (48000.0, 256);
+        auto& list = p.getParameterList();
+        HostAudioThread audio (p);
+        int last = 0;
+        for (int i = 0; i < 16; ++i)
+        {
+            last = 40 + i;
+            ASSERT_TRUE (list.setLayerThreshold (1, last));
+            juce::MemoryBlock saved;
+            p.getStateInformation (saved);
+            const int seen = audio.blocks();
+            while (audio.blocks() < seen + 2)
+                std::this_thread::yield();
+        }
+        audio.stop();
+
+        EXPECT_EQ (list.getLayerThresholds()[1], last);
+        EXPECT_EQ (p.getInstrument().velocityThresholds[1], last);
+    }
+    removeSampleSettings();
+}
+
 // The chord bank is transposed, edited and loaded from states on the message
 // thread while the audio thread strums from its own copy.
 TEST (StateLoadThreads, ChordBankChangesWhileTheAudioThreadStrums)

@@ -120,6 +120,12 @@ TEST (TabLoader, FailuresAreReportedWithoutASong)
     EXPECT_TRUE (upper.error.contains ("version"));
     EXPECT_TRUE (load (gpx, "song.gpx").error.contains ("played"));
     EXPECT_TRUE (load ({ 'B', 'C', 'F', 'S' }, "song.gpx").error.contains ("no score"));
+    // A damaged score document and a file that is no container say so.
+    SectorImage cutScore;
+    cutScore.addFile ("score.gpif", toBytes ("<GPIF><Score><Title>"));
+    EXPECT_TRUE (load (cutScore.compressedFile(), "song.gpx").error.contains ("score document is damaged"))
+        << load (cutScore.compressedFile(), "song.gpx").error;
+    EXPECT_TRUE (load (versionHeader ("FICHIER ZUVAZA PRO v5.00"), "song.gpx").error.contains ("no GPX container"));
 
     EXPECT_FALSE (QNTabLoader::loadFile (juce::File ("/nonexistent/tab.gp5")).wasOk());
 }

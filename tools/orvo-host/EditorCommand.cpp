@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -187,18 +188,23 @@ public:
         }
     }
 
+    // Only the instrument's own parameters are told: the ones the VST3
+    // wrapper adds for MIDI controllers have no index here.
     void audioProcessorParameterChanged (juce::AudioProcessor*, int position, float value) override
     {
-        add ("param\t" + juce::String (indexOf (position)) + "\t" + juce::String (value, 4));
+        if (const int index = indexOf (position); index >= 0)
+            add ("param\t" + juce::String (index) + "\t" + juce::String (value, 4));
     }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int position) override
     {
-        add ("gesture\tbegin\t" + juce::String (indexOf (position)));
+        if (const int index = indexOf (position); index >= 0)
+            add ("gesture\tbegin\t" + juce::String (index));
     }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int position) override
     {
-        add ("gesture\tend\t" + juce::String (indexOf (position)));
+        if (const int index = indexOf (position); index >= 0)
+            add ("gesture\tend\t" + juce::String (index));
     }
 
     /** Prints what arrived since the last call. */
@@ -573,8 +579,8 @@ public:
         {
             juce::MemoryBlock state;
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (v);
-            if (! file.loadFileAsData (state))
-                fail ("cannot read " + file.getFullPathName());
+            if (juce::String error; ! readHostStateFile (file, state, error))
+                fail ("cannot read " + file.getFullPathName() + ": " + error);
             plugin.setStateInformation (state.getData(), (int) state.getSize());
             std::cout << "state-in\t" << state.getSize() << " bytes\n";
             pump (250); // two refresh ticks
@@ -968,8 +974,8 @@ int runEditor (const juce::StringArray& args)
         {
             juce::MemoryBlock state;
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (actions[firstAction].value);
-            if (! file.loadFileAsData (state))
-                fail ("cannot read " + file.getFullPathName());
+            if (juce::String error; ! readHostStateFile (file, state, error))
+                fail ("cannot read " + file.getFullPathName() + ": " + error);
             plugin->setStateInformation (state.getData(), (int) state.getSize());
             std::cout << "state-in\t" << state.getSize() << " bytes\n";
         }
@@ -981,6 +987,27 @@ int runEditor (const juce::StringArray& args)
 
     Observer observer (*plugin);
     plugin->addListener (&observer);
+    std::unique_ptr<AudioThread> audioThread;
+    // A failure on the way (a --param the plug-in has no row for, a file
+    // that cannot be read) leaves as the normal end does: the audio thread
+    // stopped and the plug-in released before the observer and the transport
+    // it points at go.
+    struct Unhook
+    {
+        std::function<void()> run;
+        ~Unhook()
+        {
+            if (run)
+                run();
+        }
+    } unhook { [&]
+               {
+                   if (audioThread != nullptr)
+                       audioThread->stopThread (-1);
+                   plugin->removeListener (&observer);
+                   plugin->releaseResources();
+                   plugin->setPlayHead (nullptr);
+               } };
 
     // Parameters and the transport given before any other action are set
     // before the first block, as the render command sets its --param values.
@@ -1001,7 +1028,6 @@ int runEditor (const juce::StringArray& args)
     playHead.set (bpm, playing);
     observer.flush();
 
-    std::unique_ptr<AudioThread> audioThread;
     if (audio)
     {
         audioThread = std::make_unique<AudioThread> (*plugin, playHead, std::move (midi));
@@ -1040,6 +1066,7 @@ int runEditor (const juce::StringArray& args)
         if (outPath.isNotEmpty())
             writeWav (juce::File::getCurrentWorkingDirectory().getChildFile (outPath), audioThread->output);
     }
+    unhook.run = nullptr;
     plugin->removeListener (&observer);
     plugin->releaseResources();
     plugin->setPlayHead (nullptr);

@@ -1,5 +1,7 @@
 #include "HostCommands.h"
 
+#include "QNGuardedXml.h"
+
 #include "EditorCommand.h"
 #include "HostBlockCut.h"
 #include "PluginScanCache.h"
@@ -449,8 +451,8 @@ juce::int64 frameOfTime (const juce::String& text, const juce::String& option, d
 juce::MemoryBlock readHostState (const juce::File& file, const juce::String& option)
 {
     juce::MemoryBlock state;
-    if (! file.existsAsFile() || ! file.loadFileAsData (state))
-        fail ("cannot read the state " + file.getFullPathName());
+    if (juce::String error; ! readHostStateFile (file, state, error))
+        fail ("cannot read the state " + file.getFullPathName() + ": " + error);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     if (xml == nullptr || ! xml->hasTagName ("VST3PluginState") || xml->getChildByName ("IComponent") == nullptr)
     {
@@ -790,4 +792,11 @@ int runHostCommand (const juce::StringArray& args)
         return 1;
     }
     return 1;
+}
+
+bool readHostStateFile (const juce::File& file, juce::MemoryBlock& state, juce::String& error)
+{
+    // The host's document holds the plug-in's state in base 64: a third larger.
+    const auto limit = QNGuardedXml::getSizeLimit (QNGuardedXml::Kind::state) / 3 * 4 + 64 * 1024;
+    return QNGuardedXml::readRegularFile (file, limit, state, error);
 }

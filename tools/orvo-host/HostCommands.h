@@ -17,6 +17,12 @@ juce::uint32 vst3ParamIdForJuceId (const juce::String& juceParameterId);
     runs. Prints "loaded after" with the time waited. */
 bool waitForPluginLoads (double seconds);
 
+/** The bytes of a host state file (as --state-out writes it), read as the
+    plug-in reads the files it is given: only a regular file within the cap
+    of a state, so that a FIFO or a device fails at once instead of blocking
+    or reading without end. False with the reason naming the file. */
+bool readHostStateFile (const juce::File& file, juce::MemoryBlock& state, juce::String& error);
+
 /** Writes size bytes from data to target through a temporary file beside it,
     so that a failed write leaves target as it was. Fails with the reason. */
 juce::Result writeFileAtomically (const juce::File& target, const void* data, size_t size);
