@@ -2,8 +2,10 @@
 # Drives the real Quadrel as a user would, under Xvfb with xdotool:
 # double-clicks a tile (editor, info row, framed tile), drags another tile
 # onto the page, drags the tempo, records, plays keys A then K from the
-# computer keyboard, stops, types a file name into the save dialog and quits
-# with Ctrl+Q, which must end the program with status 0. Then checks the WAV
+# computer keyboard, stops, types a path in a folder that cannot be written
+# into the save dialog, closes the message, types a path without an
+# extension into the dialog that comes back and quits with Ctrl+Q, which must
+# end the program with status 0. Then checks the WAV
 # (16-bit stereo at the device rate, about 130.81 Hz then 261.63 Hz) and that
 # the instrument saw the tempo.
 #   tools/quadrel-e2e.sh <build dir>      (default: build)
@@ -121,21 +123,32 @@ xdotool keydown a; sleep 0.8; xdotool keyup a; sleep 0.3
 xdotool keydown k; sleep 0.8; xdotool keyup k; sleep 0.3
 xdotool mousemove $((cx + WIDTH - 36 - 33 - 33 + 16)) $ty click 1
 
-# The save dialog: type the file name.
-dialog=$(find_window 'Save recording')
-sleep 0.5
+# The save dialog: a full path typed into its name box, then one Return.
+save_as() {
+    local dialog
+    dialog=$(find_window 'Save recording')
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 63)) click 1
+    sleep 0.2
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+}
+# First into a folder nobody may write in (root included): the message names
+# that file, and once it is closed the dialog asks again for the same take.
+save_as /proc/take
 shot dialog
-wav="$root/take.wav"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 63)) click 1
-sleep 0.2
-xdotool key ctrl+a
-xdotool type --delay 5 "$wav"
-# Return opens the typed folder and keeps the name; a second Return saves.
+message=$(find_window "Couldn't save recording")
+sleep 0.3
+shot save-failed
+xdotool windowfocus --sync "$message" 2> /dev/null || true
 xdotool key Return
-sleep 0.5
-[ -f "$wav" ] || xdotool key Return
-within 30 test -f "$wav" || fail "no recording at $wav"
+# A name without an extension is saved with ".wav" added.
+save_as "$root/take"
+wav="$root/take.wav"
+within 30 test -f "$wav" || fail "no recording at $wav after one Return"
+[ ! -e "$root/take" ] || fail "the recording was saved without its extension"
 
 # Quit with Ctrl+Q (keyboard input is on: the shortcut must still pass).
 geometry

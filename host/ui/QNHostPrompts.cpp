@@ -44,9 +44,18 @@ public:
                 std::move (done));
     }
 
-    void showMessage (const juce::String& title, const juce::String& message) override
+    void showMessage (const juce::String& title, const juce::String& message,
+                      std::function<void()> dismissed = {}) override
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle (title)
+                                          .withMessage (message)
+                                          .withButton (juce::translate ("OK")),
+                                      [dismissed] (int) {
+                                          if (dismissed)
+                                              dismissed();
+                                      });
     }
 
     void closeChoosers() override

@@ -302,6 +302,98 @@ TEST_F (QuadrelGui, WithoutADesktopDialogOurChooserWindowAsksAndAnswers)
         EXPECT_EQ (dynamic_cast<QNFileChooserWindow*> (desktop.getComponent (i)), nullptr);
 }
 
+/** The real dialogs, with the messages they show written down. */
+struct RecordedPrompts : QNHostPrompts
+{
+    RecordedPrompts()
+    {
+        setPlatformDialogAvailable (false); // our chooser window, whatever the machine has
+        setCurrent (this);
+    }
+    ~RecordedPrompts() override
+    {
+        setCurrent (nullptr);
+        setPlatformDialogAvailable (std::nullopt);
+    }
+    void chooseSaveFile (const juce::String& title, const juce::String& pattern, std::function<void (const juce::File&)> done) override
+    {
+        getDefault().chooseSaveFile (title, pattern, std::move (done));
+    }
+    void chooseFolder (const juce::String& title, const juce::File& start, std::function<void (const juce::File&)> done) override
+    {
+        getDefault().chooseFolder (title, start, std::move (done));
+    }
+    void showMessage (const juce::String& title, const juce::String& message, std::function<void()> dismissed) override
+    {
+        messages.add (title + ": " + message);
+        getDefault().showMessage (title, message, std::move (dismissed));
+    }
+    void closeChoosers() override { getDefault().closeChoosers(); }
+
+    juce::StringArray messages;
+};
+
+/** The message box on the screen, if one is. */
+juce::AlertWindow* shownMessage()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+}
+
+/** Types text into the chooser's name box and presses Return there, once. */
+void typeIntoChooser (QNFileChooserWindow& chooser, const juce::String& text)
+{
+    auto& name = chooser.getBrowser().getNameBox();
+    name.grabKeyboardFocus();
+    name.setText (text, true);
+    name.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+// A take whose save fails is kept: the message names the file the user chose,
+// and once it is read the save dialog comes back for the same take, which a
+// path typed with one Return and no extension then saves as a WAV file, byte
+// for byte what saving it at once writes.
+TEST_F (QuadrelGui, AFailedSaveKeepsTheTakeAndAsksAgain)
+{
+    RecordedPrompts prompts;
+    open();
+    ASSERT_TRUE (load (0));
+
+    auto& record = *host().topBar->recordButton;
+    record.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return host().player.recorder.getWritePosition() >= 44100 / 4; }));
+    record.triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return shownChooser() != nullptr; }));
+    const auto atOnce = TempRoot::get().getChildFile ("at-once.wav");
+    ASSERT_TRUE (host().player.recorder.writeWav (atOnce).wasOk());
+
+    // A folder nobody may write in (root included).
+    typeIntoChooser (*shownChooser(), "/proc/take");
+    ASSERT_TRUE (pumpUntil ([] { return shownMessage() != nullptr; }));
+    ASSERT_EQ (prompts.messages.size(), 1);
+    EXPECT_TRUE (prompts.messages[0].startsWith ("Couldn't save recording: ")) << prompts.messages[0];
+    EXPECT_TRUE (prompts.messages[0].contains ("\"/proc/take.wav\"")) << prompts.messages[0];
+    EXPECT_FALSE (prompts.messages[0].contains ("temp")) << prompts.messages[0];
+    pumpFor (200);
+    settledShot ("save-failed", shownMessage()->getScreenBounds(), 3);
+    EXPECT_EQ (shownChooser(), nullptr) << "the message comes first";
+
+    // Closing the message brings the dialog back; the take is saved elsewhere.
+    static_cast<juce::Component*> (shownMessage())->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([] { return shownChooser() != nullptr && shownMessage() == nullptr; }));
+    EXPECT_EQ (shownChooser()->getName(), "Save recording");
+    const auto folder = TempRoot::get().getChildFile ("Takes");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    typeIntoChooser (*shownChooser(), folder.getChildFile ("second try").getFullPathName());
+    const auto saved = folder.getChildFile ("second try.wav");
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile() && shownChooser() == nullptr; }));
+    EXPECT_FALSE (folder.getChildFile ("second try").exists());
+    EXPECT_EQ (prompts.messages.size(), 1);
+    juce::MemoryBlock savedBytes, atOnceBytes;
+    ASSERT_TRUE (saved.loadFileAsData (savedBytes) && atOnce.loadFileAsData (atOnceBytes));
+    EXPECT_GT (atOnceBytes.getSize(), 44u + 4u * 44100u / 4u);
+    EXPECT_TRUE (savedBytes == atOnceBytes);
+}
+
 // The main window comes up as one native window, mapped once: each one built
 // and taken down again on the way would flash on the screen, and a tool that
 // looks the window up meanwhile would find it gone.
