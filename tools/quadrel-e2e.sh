@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Drives the real Quadrel as a user would, under Xvfb with xdotool:
+# Drives the real Quadrel as a user would, under Xvfb with xdotool: rests
+# the pointer on the tile of a broken bundle (its tooltip says why),
 # double-clicks a tile (editor, info row, framed tile), drags another tile
 # onto the page, drags the tempo, records, plays keys A then K from the
 # computer keyboard, stops, types a path in a folder that cannot be written
@@ -36,6 +37,11 @@ bundle() {
 bundle AZC "Norvik Cedar"
 bundle AZS "Norvik Spruce"
 bundle EZA "Norvik Amberline"
+# Two broken bundles of the maker's: a damaged property list, no binary.
+bundle EZH "Norvik Hollow"
+printf '<?xml version="1.0"?><plist version="1.0"><dict><key>CFBundleName</key><str' > "$plugins/EZH.vst/Contents/Info.plist"
+bundle MTD "Norvik Drop"
+rm "$plugins/MTD.vst/Contents/x86_64-linux/MTD.so"
 info="$XDG_DATA_HOME/Norvik/Quadrel/Configs/com.norvik.Quadrel.info.plist"
 [ -n "${NORVIK_APPS_DIR:-}" ] && info="$NORVIK_APPS_DIR/Norvik/Quadrel/Configs/com.norvik.Quadrel.info.plist"
 mkdir -p "$(dirname "$info")"
@@ -87,6 +93,17 @@ pid=$!
 win=$(find_window '^Quadrel$')
 sleep 1.5
 geometry
+
+# The broken bundles sit below the installed ones under their own caption;
+# the pointer resting on one (Hollow) shows why it cannot be used.
+xdotool windowfocus --sync "$win" 2> /dev/null || true
+xdotool mousemove $((cx + 4 + 4 + 9 + 64)) $((cy + 38 + 40 + 390 + 22 + 64))
+sleep 0.2
+xdotool mousemove_relative -- 2 2
+within 10 eval '[ -n "$(window "^tooltip$")" ]' || fail "no tooltip on the unusable tile"
+shot unusable-tooltip
+xdotool mousemove $((cx + 600)) $((cy + 250))
+sleep 0.3
 
 # Double-click the first tile (Cedar): its editor comes up and the window follows it.
 xdotool mousemove $((cx + 4 + 4 + 9 + 64)) $((cy + 38 + 40 + 6 + 22 + 64)) click --repeat 2 --delay 60 1

@@ -202,6 +202,8 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
     addAndMakeVisible (*browser);
     infoRow = std::make_unique<PluginInfo>();
     addAndMakeVisible (*infoRow);
+    tooltips = std::make_unique<juce::TooltipWindow> (nullptr, 600);
+    tooltips->setLookAndFeel (&QNHostLookAndFeel::getDefault());
     settingsPage = std::make_unique<SettingsPanel> (this, *deviceManager);
     addChildComponent (*settingsPage);
     editorPanel = std::make_unique<PluginEditorPanel>();
@@ -249,6 +251,9 @@ QNHostMainComponent::~QNHostMainComponent()
     job.reset();
 
     // The visible parts go before the manager they listen to.
+    if (tooltips != nullptr)
+        tooltips->setLookAndFeel (nullptr);
+    tooltips.reset();
     topBar.reset();
     pages.clear();
     browser.reset();

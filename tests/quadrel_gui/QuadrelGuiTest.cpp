@@ -7,6 +7,7 @@
 #include "QuadrelTestPaths.h"
 #include "QNFileChooserWindow.h"
 #include "QNHostPrompts.h"
+#include "PluginsThumbnailView.h"
 #include "QuadrelMainWindow.h"
 #include "TopLevelWindowLog.h"
 #include "XChildWindows.h"
@@ -392,6 +393,43 @@ TEST_F (QuadrelGui, AFailedSaveKeepsTheTakeAndAsksAgain)
     ASSERT_TRUE (saved.loadFileAsData (savedBytes) && atOnce.loadFileAsData (atOnceBytes));
     EXPECT_GT (atOnceBytes.getSize(), 44u + 4u * 44100u / 4u);
     EXPECT_TRUE (savedBytes == atOnceBytes);
+}
+
+// A bundle of the maker's that is broken (a damaged property list, no
+// binary) shows as found but unusable, not as a product to buy: its tile sits
+// under its own caption, dimmed, with the reason as its tooltip (the
+// end-to-end script rests the pointer on one).
+TEST_F (QuadrelGui, BrokenBundlesShowAsFoundButUnusableWithTheReason)
+{
+    const auto plugins = TempRoot::get().getChildFile ("plugins");
+    makeBundle (plugins, "EZH.vst", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleName</key><str",
+                juce::File (QUADREL_TEST_TONE_BINARY));
+    makeBundle (plugins, "MTD.vst", makePlist ("Norvik Drop"), {}, false);
+    open();
+
+    const auto lists = host().pluginManager.getLists();
+    for (const char* product : { "Norvik Hollow", "Norvik Drop" })
+        for (const auto& group : lists->notInstalledGroups)
+            for (const auto& pair : group.plugins)
+                EXPECT_NE (pair.first, product) << "listed as not installed";
+
+    auto* view = dynamic_cast<PluginsThumbnailView*> (host().browser->getView());
+    ASSERT_NE (view, nullptr);
+    std::map<juce::String, PluginItem*> unusable;
+    for (auto* group : view->unusableGroups)
+        for (auto* entry : group->entries)
+            unusable[entry->displayText] = entry;
+    ASSERT_EQ (unusable.size(), 2u);
+    EXPECT_TRUE (unusable["Hollow"]->getTooltip().contains ("EZH.vst")) << unusable["Hollow"]->getTooltip();
+    EXPECT_TRUE (unusable["Drop"]->getTooltip().contains ("no MTD.so")) << unusable["Drop"]->getTooltip();
+    ASSERT_FALSE (view->notInstalledGroups.isEmpty());
+    EXPECT_LT (view->unusableGroups.getLast()->getBottom(), view->notInstalledGroups[0]->getY());
+
+    // The entry that says why: the section scrolled into view.
+    auto* tile = unusable["Drop"];
+    host().browser->viewport.setViewPosition (0, view->getLocalArea (tile, tile->getLocalBounds()).getY() - 200);
+    pumpFor (100);
+    settledShot ("unusable", host().browser->getScreenBounds(), 10);
 }
 
 // The main window comes up as one native window, mapped once: each one built
