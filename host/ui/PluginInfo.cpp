@@ -35,7 +35,11 @@ void PluginInfo::showProduct (const juce::String& name, const juce::String& text
 void PluginInfo::resized()
 {
     if (productName.isEmpty())
+    {
+        // No product, no link to follow.
+        pageButton.setBounds ({});
         return;
+    }
     const int w = (int) std::ceil (QNHostLookAndFeel::defaultFont (16.0f).getStringWidthFloat (description));
     // The link follows the description, but a long description does not push
     // it out of the row.

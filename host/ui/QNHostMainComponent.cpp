@@ -322,6 +322,15 @@ void QNHostMainComponent::startLoad (int index, const std::shared_ptr<const QNPl
     startTimer (100);
 }
 
+void QNHostMainComponent::showNothingLoaded()
+{
+    // The load unloaded the previous plug-in first: no browser entry is the
+    // current one, and the info row names no product.
+    currentDescription = juce::PluginDescription();
+    infoRow->showProduct ({}, {}, {});
+    browser->repaint();
+}
+
 void QNHostMainComponent::cancelLoad()
 {
     signalThreadShouldExit();
@@ -437,7 +446,9 @@ void QNHostMainComponent::timerCallback()
 
     if (! pluginLoaded)
     {
-        // A cancelled load whose replacement vanished from the lists.
+        // A cancelled load whose replacement vanished from the lists: the
+        // previous plug-in is gone too.
+        showNothingLoaded();
         if (onLoadFinished != nullptr)
             onLoadFinished();
         return;
@@ -454,7 +465,10 @@ void QNHostMainComponent::timerCallback()
     }
 
     if (pluginInstance == nullptr)
+    {
+        showNothingLoaded();
         reportProblem ("Couldn't create plugin", loadError);
+    }
     else
         attachEditor();
 

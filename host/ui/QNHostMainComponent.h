@@ -186,6 +186,8 @@ private:
     void timerCallback() override;
     void startLoad (int index, const std::shared_ptr<const QNPluginManager::Lists>& lists);
     void cancelLoad();
+    /** After a load that ended without a plug-in: the browser and the info row show none. */
+    void showNothingLoaded();
     void reportProblem (const juce::String& title, const juce::String& message);
     void attachEditor();
     void keepDeviceSetupSane();

@@ -122,12 +122,13 @@ protected:
         ::unsetenv ("QUADREL_TONE_EDITOR");
     }
 
-    void open()
+    /** Opens the window and waits for the scan to list that many plug-ins. */
+    void open (int installed = 4)
     {
         menu = std::make_unique<QNMenuBarModel> (commands);
         window = std::make_unique<QuadrelMainWindow> (settings, commands, menu.get());
         ASSERT_TRUE (pumpUntil ([&] { return window->isOnDesktop() && window->getPeer() != nullptr; }));
-        ASSERT_TRUE (pumpUntil ([&] { return host().pluginManager.getLists()->pluginPaths.size() == 4; }));
+        ASSERT_TRUE (pumpUntil ([&] { return host().pluginManager.getLists()->pluginPaths.size() == installed; }));
         pumpFor (300);
     }
 
@@ -430,6 +431,51 @@ TEST_F (QuadrelGui, BrokenBundlesShowAsFoundButUnusableWithTheReason)
     host().browser->viewport.setViewPosition (0, view->getLocalArea (tile, tile->getLocalBounds()).getY() - 200);
     pumpFor (100);
     settledShot ("unusable", host().browser->getScreenBounds(), 10);
+}
+
+// A load that fails leaves nothing loaded (the previous plug-in went first),
+// and the window says so: no tile keeps the frame of the current plug-in and
+// the info row names no product, as on the screen.
+TEST_F (QuadrelGui, AFailedLoadShowsNothingLoaded)
+{
+    const auto broken = makeBundle (TempRoot::get().getChildFile ("plugins"), "EZS.vst", makePlist ("Norvik Sunburst"));
+    open (5);
+    ASSERT_TRUE (host().pluginManager.getLists()->pluginPaths.contains (broken.getFullPathName()));
+    host().onLoadProblem = [] (const juce::String&, const juce::String&) {};
+    ASSERT_TRUE (load (0));
+    auto* view = dynamic_cast<PluginsThumbnailView*> (host().browser->getView());
+    ASSERT_NE (view, nullptr);
+    const auto tileOf = [&] (const juce::String& path) -> PluginItem* {
+        for (auto* group : view->groups)
+            for (auto* entry : group->entries)
+                if (entry->filePath == path)
+                    return entry;
+        return nullptr;
+    };
+    auto* cedar = tileOf (bundles[0]);
+    auto* sunburst = tileOf (broken.getFullPathName());
+    ASSERT_TRUE (cedar != nullptr && sunburst != nullptr);
+    const auto frameColour = [] (const juce::Image& shot, const PluginItem& tile) {
+        return shot.getPixelAt (tile.getScreenX(), tile.getScreenBounds().getCentreY()).getARGB();
+    };
+    auto shot = settledShot ("loaded", windowArea(), 20);
+    EXPECT_EQ (frameColour (shot, *cedar), 0xff00b0ecu) << "the loaded plug-in's tile is framed";
+    EXPECT_TRUE (host().infoRow->productName.isNotEmpty());
+
+    ASSERT_TRUE (host().insertPlugin (broken.getFullPathName()));
+    ASSERT_TRUE (pumpUntil ([&] { return ! host().isLoading(); }));
+    pumpFor (300);
+    EXPECT_EQ (host().getPluginInstance(), nullptr);
+    EXPECT_FALSE (cedar->isCurrent());
+    EXPECT_FALSE (sunburst->isCurrent());
+    EXPECT_TRUE (host().infoRow->productName.isEmpty());
+    EXPECT_TRUE (host().infoRow->pageButton.getBounds().isEmpty());
+    const auto row = host().infoRow->getScreenBounds();
+    shot = settledShot ("load-failed", windowArea(), 20);
+    EXPECT_NE (frameColour (shot, *sunburst), 0xff00b0ecu);
+    EXPECT_NE (frameColour (shot, *cedar), 0xff00b0ecu);
+    // Frame, face and icon only: no product name, description or link.
+    EXPECT_LE (distinctColours (shot, row.withTrimmedLeft (50).reduced (4)), 1);
 }
 
 // The main window comes up as one native window, mapped once: each one built
