@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real Quadrel as a user would, under Xvfb with xdotool: rests
-# the pointer on the tile of a broken bundle (its tooltip says why),
-# double-clicks a tile (editor, info row, framed tile), drags another tile
+# the pointer on the tile of a broken bundle (its tooltip says why), picks
+# a sample rate from the settings page's drop-down list, double-clicks a tile (editor, info row, framed tile), drags another tile
 # onto the page, drags the tempo, records, plays keys A then K from the
 # computer keyboard, stops, types a path in a folder that cannot be written
 # into the save dialog, closes the message, types a path without an
@@ -104,6 +104,24 @@ within 10 eval '[ -n "$(window "^tooltip$")" ]' || fail "no tooltip on the unusa
 shot unusable-tooltip
 xdotool mousemove $((cx + 600)) $((cy + 250))
 sleep 0.3
+
+# Settings page: a rate chosen from its drop-down list; the list closes and
+# what it covered is drawn again (the gap between the rate and the buffer
+# box shows the page's plain well).
+xdotool mousemove $((cx + WIDTH - 317 + 16)) $((cy + 19)) click 1
+sleep 1
+rate_x=$((cx + 303 + 807)); rate_y=$((cy + 38 + 250))
+xdotool mousemove $((rate_x + 150)) $((rate_y + 25)) click 1
+sleep 1
+xdotool mousemove_relative -- 0 60
+sleep 0.3
+xdotool click 1
+within 10 grep -q "audio output now" "$root/quadrel.log" || fail "no rate was chosen from the list"
+gap_colours() { xwd -root -silent | convert xwd:- -crop 296x22+$((rate_x + 4))+$((rate_y + 54)) +repage -format %k info:; }
+within 5 eval '[ "$(gap_colours)" = 1 ]' || fail "the closed list stays painted over the settings page"
+shot settings-rate
+xdotool mousemove $((cx + WIDTH - 350 + 16)) $((cy + 19)) click 1
+sleep 0.5
 
 # Double-click the first tile (Cedar): its editor comes up and the window follows it.
 xdotool mousemove $((cx + 4 + 4 + 9 + 64)) $((cy + 38 + 40 + 6 + 22 + 64)) click --repeat 2 --delay 60 1
