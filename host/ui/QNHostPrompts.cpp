@@ -2,6 +2,7 @@
 
 #include "QNChooserQuestions.h"
 #include "QNFileChooserWindow.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
@@ -47,15 +48,16 @@ public:
     void showMessage (const juce::String& title, const juce::String& message,
                       std::function<void()> dismissed = {}) override
     {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle (title)
-                                          .withMessage (message)
-                                          .withButton (juce::translate ("OK")),
-                                      [dismissed] (int) {
-                                          if (dismissed)
-                                              dismissed();
-                                      });
+        // In the host's skin, as the rest of the window.
+        auto& look = QNHostLookAndFeel::getDefault();
+        auto* box = look.createAlertWindow (title, message, juce::translate ("OK"), {}, {},
+                                            juce::MessageBoxIconType::WarningIcon, 1, nullptr);
+        box->setLookAndFeel (&look);
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([dismissed] (int) {
+                                  if (dismissed)
+                                      dismissed();
+                              }),
+                              true);
     }
 
     void closeChoosers() override

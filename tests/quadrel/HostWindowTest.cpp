@@ -217,7 +217,8 @@ TEST_F (HostWindow, InfoLinkFollowsTheDescriptionInsideTheRow)
 
     row.showProduct ("Norvik Cedar", "Short.", "https://www.norvik-instruments.example/en/pro-pd.asp?id=1101");
     const int textWidth = (int) std::ceil (QNHostLookAndFeel::defaultFont (16.0f).getStringWidthFloat ("Short."));
-    EXPECT_EQ (row.pageButton.getBounds(), juce::Rectangle<int> (textWidth + 64, 48, 100, 16));
+    EXPECT_EQ (row.pageButton.getPosition(), juce::Point<int> (textWidth + 64, 48));
+    EXPECT_EQ (row.pageButton.getHeight(), 16);
 
     row.showProduct ("Norvik Cedar", juce::String::repeatedString ("A long description ", 20), "https://x.example/");
     EXPECT_LE (row.pageButton.getRight(), row.getWidth());

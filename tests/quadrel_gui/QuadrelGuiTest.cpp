@@ -478,6 +478,41 @@ TEST_F (QuadrelGui, AFailedLoadShowsNothingLoaded)
     EXPECT_LE (distinctColours (shot, row.withTrimmedLeft (50).reduced (4)), 1);
 }
 
+// The host's own look where JUCE's showed through: the info row's link has
+// room for its whole text, message boxes wear the host's dark skin, and the
+// MIDI input list scrolls no sideways and says when it has no input.
+TEST_F (QuadrelGui, LinkMessagesAndMidiListInTheHostsLook)
+{
+    open();
+    ASSERT_TRUE (load (0));
+    auto& link = host().infoRow->pageButton;
+    EXPECT_EQ (link.getButtonText(), "Product Page>>");
+    EXPECT_GE (link.getWidth(), (int) std::ceil (link.font.getStringWidthFloat (link.getButtonText())));
+    EXPECT_LE (link.getRight(), host().infoRow->getWidth());
+    settledShot ("info-link", host().infoRow->getScreenBounds(), 4);
+
+    QNHostPrompts::getDefault().showMessage ("Couldn't save recording", "A message in the host's look.");
+    juce::AlertWindow* box = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (box = shownMessage()) != nullptr && box->isShowing(); }));
+    pumpFor (200);
+    const auto area = box->getScreenBounds();
+    auto shot = settledShot ("message-box", area, 3);
+    EXPECT_EQ (shot.getPixelAt (area.getRight() - 8, area.getCentreY()).getARGB(), 0xff3c3c3cu);
+    static_cast<juce::Component*> (box)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (pumpUntil ([] { return shownMessage() == nullptr; }));
+
+    host().topBar->tabButtons[1]->triggerClick();
+    pumpFor (300);
+    auto& midi = *host().settingsPage->midiDevicesSelector;
+    EXPECT_FALSE (midi.table.getHorizontalScrollBar().isVisible());
+    if (midi.getNumRows() == 0) // the machine has no MIDI input
+    {
+        const auto list = midi.getScreenBounds().reduced (4);
+        shot = settledShot ("midi-empty", list, 1);
+        EXPECT_GT (distinctColours (shot, list), 1) << "no hint in the empty list";
+    }
+}
+
 // The main window comes up as one native window, mapped once: each one built
 // and taken down again on the way would flash on the screen, and a tool that
 // looks the window up meanwhile would find it gone.
