@@ -199,8 +199,11 @@ void MenuBar::offerForSaving (std::shared_ptr<QNBufferRecorder> take)
             if (result.failed())
                 // Nothing is lost: once the message is read the take is
                 // offered again, to be saved somewhere else.
-                QNHostPrompts::getCurrent().showMessage ("Couldn't save recording", result.getErrorMessage(),
-                                                         [take] { offerForSaving (take); });
+                QNHostPrompts::getCurrent().showMessage ("Couldn't save recording", result.getErrorMessage(), [take] {
+                    // Not once the application is quitting (its message boxes close unanswered).
+                    if (! juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+                        offerForSaving (take);
+                });
         });
 }
 

@@ -53,6 +53,11 @@ public:
         auto* box = look.createAlertWindow (title, message, juce::translate ("OK"), {}, {},
                                             juce::MessageBoxIconType::WarningIcon, 1, nullptr);
         box->setLookAndFeel (&look);
+        // In front of the host's windows that stay on top, as JUCE's boxes are.
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != box && c->isAlwaysOnTop())
+                box->setAlwaysOnTop (true);
         box->enterModalState (true, juce::ModalCallbackFunction::create ([dismissed] (int) {
                                   if (dismissed)
                                       dismissed();
