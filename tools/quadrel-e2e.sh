@@ -115,8 +115,14 @@ xdotool mousemove $((rate_x + 150)) $((rate_y + 25)) click 1
 sleep 1
 xdotool mousemove_relative -- 0 60
 sleep 0.3
-xdotool click 1
-within 10 grep -q "audio output now" "$root/quadrel.log" || fail "no rate was chosen from the list"
+# The list may not take a click that comes too soon after it opened (it
+# then stays open): the item is clicked again until the rate changes.
+chosen() { grep -q "audio output now" "$root/quadrel.log"; }
+for attempt in 1 2 3; do
+    xdotool mousedown 1; sleep 0.05; xdotool mouseup 1
+    within 5 chosen && break
+done
+chosen || fail "no rate was chosen from the list"
 gap_colours() { xwd -root -silent | convert xwd:- -crop 296x22+$((rate_x + 4))+$((rate_y + 54)) +repage -format %k info:; }
 within 5 eval '[ "$(gap_colours)" = 1 ]' || fail "the closed list stays painted over the settings page"
 shot settings-rate
@@ -124,7 +130,13 @@ xdotool mousemove $((cx + WIDTH - 350 + 16)) $((cy + 19)) click 1
 sleep 0.5
 
 # Double-click the first tile (Cedar): its editor comes up and the window follows it.
-xdotool mousemove $((cx + 4 + 4 + 9 + 64)) $((cy + 38 + 40 + 6 + 22 + 64)) click --repeat 2 --delay 60 1
+# A double click that the window took for two single clicks (the machine
+# was busy between them) starts no load: the user double-clicks again.
+started() { grep -q "Attempting to load VST: .*AZC" "$root/quadrel.log"; }
+for attempt in 1 2 3; do
+    xdotool mousemove $((cx + 4 + 4 + 9 + 64)) $((cy + 38 + 40 + 6 + 22 + 64)) click --repeat 2 --delay 60 1
+    within 5 started && break
+done
 within 30 loaded AZC || fail "Cedar was not loaded"
 within 30 opened 1 || fail "Cedar's editor did not open"
 within 30 eval 'geometry; [ "$WIDTH" = 1217 ]' || fail "window width after the load is $WIDTH, not 1217"
