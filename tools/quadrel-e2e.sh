@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Drives the real Quadrel as a user would, under Xvfb with xdotool:
-# double-clicks a tile (editor, info row, framed tile), drags another tile
+# Drives the real Quadrel as a user would, under Xvfb with xdotool: rests
+# the pointer on the tile of a broken bundle (its tooltip says why), picks
+# a sample rate from the settings page's drop-down list, double-clicks a tile (editor, info row, framed tile), drags another tile
 # onto the page, drags the tempo, records, plays keys A then K from the
-# computer keyboard, stops, types a file name into the save dialog and quits
-# with Ctrl+Q, which must end the program with status 0. Then checks the WAV
+# computer keyboard, stops, types a path in a folder that cannot be written
+# into the save dialog, closes the message, types a path without an
+# extension into the dialog that comes back and quits with Ctrl+Q, which must
+# end the program with status 0. Then checks the WAV
 # (16-bit stereo at the device rate, about 130.81 Hz then 261.63 Hz) and that
 # the instrument saw the tempo.
 #   tools/quadrel-e2e.sh <build dir>      (default: build)
@@ -34,6 +37,11 @@ bundle() {
 bundle AZC "Norvik Cedar"
 bundle AZS "Norvik Spruce"
 bundle EZA "Norvik Amberline"
+# Two broken bundles of the maker's: a damaged property list, no binary.
+bundle EZH "Norvik Hollow"
+printf '<?xml version="1.0"?><plist version="1.0"><dict><key>CFBundleName</key><str' > "$plugins/EZH.vst/Contents/Info.plist"
+bundle MTD "Norvik Drop"
+rm "$plugins/MTD.vst/Contents/x86_64-linux/MTD.so"
 info="$XDG_DATA_HOME/Norvik/Quadrel/Configs/com.norvik.Quadrel.info.plist"
 [ -n "${NORVIK_APPS_DIR:-}" ] && info="$NORVIK_APPS_DIR/Norvik/Quadrel/Configs/com.norvik.Quadrel.info.plist"
 mkdir -p "$(dirname "$info")"
@@ -86,8 +94,49 @@ win=$(find_window '^Quadrel$')
 sleep 1.5
 geometry
 
+# The broken bundles sit below the installed ones under their own caption;
+# the pointer resting on one (Hollow) shows why it cannot be used.
+xdotool windowfocus --sync "$win" 2> /dev/null || true
+xdotool mousemove $((cx + 4 + 4 + 9 + 64)) $((cy + 38 + 40 + 390 + 22 + 64))
+sleep 0.2
+xdotool mousemove_relative -- 2 2
+within 10 eval '[ -n "$(window "^tooltip$")" ]' || fail "no tooltip on the unusable tile"
+shot unusable-tooltip
+xdotool mousemove $((cx + 600)) $((cy + 250))
+sleep 0.3
+
+# Settings page: a rate chosen from its drop-down list; the list closes and
+# what it covered is drawn again (the gap between the rate and the buffer
+# box shows the page's plain well).
+xdotool mousemove $((cx + WIDTH - 317 + 16)) $((cy + 19)) click 1
+sleep 1
+rate_x=$((cx + 303 + 807)); rate_y=$((cy + 38 + 250))
+xdotool mousemove $((rate_x + 150)) $((rate_y + 25)) click 1
+sleep 1
+xdotool mousemove_relative -- 0 60
+sleep 0.3
+# The list may not take a click that comes too soon after it opened (it
+# then stays open): the item is clicked again until the rate changes.
+chosen() { grep -q "audio output now" "$root/quadrel.log"; }
+for attempt in 1 2 3; do
+    xdotool mousedown 1; sleep 0.05; xdotool mouseup 1
+    within 5 chosen && break
+done
+chosen || fail "no rate was chosen from the list"
+gap_colours() { xwd -root -silent | convert xwd:- -crop 296x22+$((rate_x + 4))+$((rate_y + 54)) +repage -format %k info:; }
+within 5 eval '[ "$(gap_colours)" = 1 ]' || fail "the closed list stays painted over the settings page"
+shot settings-rate
+xdotool mousemove $((cx + WIDTH - 350 + 16)) $((cy + 19)) click 1
+sleep 0.5
+
 # Double-click the first tile (Cedar): its editor comes up and the window follows it.
-xdotool mousemove $((cx + 4 + 4 + 9 + 64)) $((cy + 38 + 40 + 6 + 22 + 64)) click --repeat 2 --delay 60 1
+# A double click that the window took for two single clicks (the machine
+# was busy between them) starts no load: the user double-clicks again.
+started() { grep -q "Attempting to load VST: .*AZC" "$root/quadrel.log"; }
+for attempt in 1 2 3; do
+    xdotool mousemove $((cx + 4 + 4 + 9 + 64)) $((cy + 38 + 40 + 6 + 22 + 64)) click --repeat 2 --delay 60 1
+    within 5 started && break
+done
 within 30 loaded AZC || fail "Cedar was not loaded"
 within 30 opened 1 || fail "Cedar's editor did not open"
 within 30 eval 'geometry; [ "$WIDTH" = 1217 ]' || fail "window width after the load is $WIDTH, not 1217"
@@ -121,21 +170,32 @@ xdotool keydown a; sleep 0.8; xdotool keyup a; sleep 0.3
 xdotool keydown k; sleep 0.8; xdotool keyup k; sleep 0.3
 xdotool mousemove $((cx + WIDTH - 36 - 33 - 33 + 16)) $ty click 1
 
-# The save dialog: type the file name.
-dialog=$(find_window 'Save recording')
-sleep 0.5
+# The save dialog: a full path typed into its name box, then one Return.
+save_as() {
+    local dialog
+    dialog=$(find_window 'Save recording')
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 63)) click 1
+    sleep 0.2
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+}
+# First into a folder nobody may write in (root included): the message names
+# that file, and once it is closed the dialog asks again for the same take.
+save_as /proc/take
 shot dialog
-wav="$root/take.wav"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 63)) click 1
-sleep 0.2
-xdotool key ctrl+a
-xdotool type --delay 5 "$wav"
-# Return opens the typed folder and keeps the name; a second Return saves.
+message=$(find_window "Couldn't save recording")
+sleep 0.3
+shot save-failed
+xdotool windowfocus --sync "$message" 2> /dev/null || true
 xdotool key Return
-sleep 0.5
-[ -f "$wav" ] || xdotool key Return
-within 30 test -f "$wav" || fail "no recording at $wav"
+# A name without an extension is saved with ".wav" added.
+save_as "$root/take"
+wav="$root/take.wav"
+within 30 test -f "$wav" || fail "no recording at $wav after one Return"
+[ ! -e "$root/take" ] || fail "the recording was saved without its extension"
 
 # Quit with Ctrl+Q (keyboard input is on: the shortcut must still pass).
 geometry

@@ -87,14 +87,18 @@ juce::Result QNBufferRecorder::writeWav (const juce::File& target)
     if (target == juce::File() || target.isDirectory())
         return juce::Result::fail ("\"" + target.getFullPathName() + "\" is not a file name");
 
+    // Every message names the file the user asked for: the temporary file
+    // beside it is ours, not theirs.
+    const auto failure = [&target] (const juce::String& why)
+    { return juce::Result::fail ("Couldn't write \"" + target.getFullPathName() + "\": " + why); };
+
     const int frames = writePosition.load();
     juce::TemporaryFile temp (target);
 
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile(), 16384);
         if (! stream->openedOk())
-            return juce::Result::fail ("Cannot write \"" + temp.getFile().getFullPathName() + "\": "
-                                       + stream->getStatus().getErrorMessage());
+            return failure (stream->getStatus().getErrorMessage());
 
         auto* fileStream = stream.get();
         juce::WavAudioFormat wav;
@@ -102,25 +106,25 @@ juce::Result QNBufferRecorder::writeWav (const juce::File& target)
             wav.createWriterFor (stream.get(), sampleRate, juce::AudioChannelSet::stereo(), 16, {}, 0));
 
         if (writer == nullptr)
-            return juce::Result::fail ("Cannot create a WAV writer at " + juce::String (sampleRate) + " Hz");
+            return failure ("no WAV writer at " + juce::String (sampleRate) + " Hz");
 
         stream.release(); // the writer owns it now
 
         if (frames > 0 && ! writer->writeFromAudioSampleBuffer (buffer, 0, frames))
-            return juce::Result::fail ("Writing the recording failed: " + fileStream->getStatus().getErrorMessage());
+            return failure (fileStream->getStatus().getErrorMessage());
 
         if (! writer->flush() || fileStream->getStatus().failed())
-            return juce::Result::fail ("Writing the recording failed: " + fileStream->getStatus().getErrorMessage());
+            return failure (fileStream->getStatus().getErrorMessage());
 
         writer.reset();
     }
 
     // The header and every frame must have reached the file.
     if (temp.getFile().getSize() < (juce::int64) frames * 4 + 44)
-        return juce::Result::fail ("The recording file is incomplete (disk full?)");
+        return failure ("the file is incomplete (disk full?)");
 
     if (! temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Cannot replace \"" + target.getFullPathName() + "\"");
+        return failure ("it cannot be replaced");
 
     return juce::Result::ok();
 }

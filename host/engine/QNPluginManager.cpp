@@ -100,6 +100,15 @@ bool QNPluginManager::passesFileNameRule (const juce::File& bundle)
     return false;
 }
 
+juce::String QNPluginManager::productOfBundleName (const juce::File& bundle)
+{
+    const auto stem = bundle.getFileNameWithoutExtension();
+    for (const auto& entry : catalogue::entries)
+        if (stem == entry.bundleStem)
+            return entry.productName;
+    return {};
+}
+
 QNPluginManager::QNPluginManager (juce::ApplicationProperties& settings)
     : hostSettings (settings),
       lists (std::make_shared<const Lists>())
@@ -237,6 +246,8 @@ QNPluginManager::Lists QNPluginManager::scanFolders (const juce::String& searchP
     }
 
     std::vector<juce::PluginDescription> installed;
+    // Products met as broken bundles: the first reason of each.
+    std::map<juce::String, juce::String> broken;
 
     for (const auto& bundle : bundles)
     {
@@ -256,7 +267,11 @@ QNPluginManager::Lists QNPluginManager::scanFolders (const juce::String& searchP
         const auto info = QNBundleInfo::read (bundle);
         if (! info.ok())
         {
+            // Without its property list the bundle names no product; the
+            // maker's file name for it still does.
             result.problems.add (bundle.getFullPathName() + ": " + info.getError());
+            if (const auto product = productOfBundleName (bundle); product.isNotEmpty())
+                broken.emplace (product, result.problems[result.problems.size() - 1]);
             continue;
         }
 
@@ -279,6 +294,7 @@ QNPluginManager::Lists QNPluginManager::scanFolders (const juce::String& searchP
             result.problems.add (bundle.getFullPathName() + ": the bundle holds no "
                                  + QNBundleInfo::getBinary (bundle).getFileName()
                                  + " for this platform");
+            broken.emplace (d.name, result.problems[result.problems.size() - 1]);
             continue;
         }
 
@@ -296,13 +312,23 @@ QNPluginManager::Lists QNPluginManager::scanFolders (const juce::String& searchP
         }
     }
 
-    // Catalogue products without an installed plug-in, in key order.
+    // Catalogue products without an installed plug-in, in key order; those
+    // found only as broken bundles are unusable rather than not installed.
     for (const auto& [key, record] : pluginProperties_)
     {
         const bool isInstalled = std::any_of (installed.begin(), installed.end(),
                                               [&] (const auto& e) { return namesEqualIgnoringCase (e, key); });
-        if (! isInstalled)
+        if (isInstalled)
+            continue;
+        if (const auto reason = broken.find (key); reason != broken.end())
+        {
+            result.unusableReasons[key] = reason->second;
+            groupOfClass (result.unusableGroups, record.pluginClass).plugins.emplace_back (key, record);
+        }
+        else
+        {
             result.notInstalledPlugins.emplace_back (key, record);
+        }
     }
 
     // Installed groups, in order of first appearance; sorted below.
@@ -330,12 +356,15 @@ QNPluginManager::Lists QNPluginManager::scanFolders (const juce::String& searchP
         }
     }
 
-    std::stable_sort (result.notInstalledGroups.begin(), result.notInstalledGroups.end(),
-                      [] (const auto& a, const auto& b) { return a.pluginClass < b.pluginClass; });
+    for (auto* missing : { &result.notInstalledGroups, &result.unusableGroups })
+    {
+        std::stable_sort (missing->begin(), missing->end(),
+                          [] (const auto& a, const auto& b) { return a.pluginClass < b.pluginClass; });
 
-    for (auto& group : result.notInstalledGroups)
-        std::stable_sort (group.plugins.begin(), group.plugins.end(),
-                          [] (const auto& a, const auto& b) { return a.first.compare (b.first) < 0; });
+        for (auto& group : *missing)
+            std::stable_sort (group.plugins.begin(), group.plugins.end(),
+                              [] (const auto& a, const auto& b) { return a.first.compare (b.first) < 0; });
+    }
 
     return result;
 }

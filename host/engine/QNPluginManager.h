@@ -49,6 +49,12 @@ public:
         /** One line per bundle that was refused because it is broken (an
             unreadable or hostile Info.plist, a missing binary). */
         juce::StringArray problems;
+        /** Catalogue products found only as broken bundles, by class like
+            notInstalledGroups; they are in neither the installed nor the
+            not-installed lists. */
+        std::vector<NotInstalledPluginClassifier> unusableGroups;
+        /** Why each product of unusableGroups cannot be used, by product name. */
+        std::map<juce::String, juce::String> unusableReasons;
     };
 
     /** Restores the known plug-in list from the host settings ("pluginList")
@@ -90,6 +96,10 @@ public:
 
     /** The maker's eight two-letter product-family prefixes. */
     static const juce::StringArray& getFamilyPrefixes();
+
+    /** The catalogue product whose bundle the maker names like this one
+        (Cedar for AZC.vst), or an empty string. */
+    static juce::String productOfBundleName (const juce::File& bundle);
 
     /** True when a bundle's file name passes the file-name rule. */
     static bool passesFileNameRule (const juce::File& bundle);

@@ -168,27 +168,49 @@ void MenuBar::stopRecordingForReconfiguration()
 
 void MenuBar::saveTake()
 {
-    // The take stays in the buffer until it is written; a reconfiguration
-    // clears it, so a save that is still being asked for writes a copy.
+    // The take is copied out of the recorder: a reconfiguration empties the
+    // recorder, and the take must outlive it until it is saved.
     const auto& recorder = host.player.recorder;
-    auto take = std::make_shared<juce::AudioBuffer<float>> (2, recorder.getWritePosition());
-    for (int c = 0; c < 2 && c < recorder.getBuffer().getNumChannels(); ++c)
-        take->copyFrom (c, 0, recorder.getBuffer(), c, 0, recorder.getWritePosition());
-    const double rate = recorder.getSampleRate();
+    const int frames = recorder.getWritePosition();
+    auto take = std::make_shared<QNBufferRecorder>();
+    take->config (recorder.getSampleRate(), frames);
+    const float* channels[] = { recorder.getBuffer().getReadPointer (0), recorder.getBuffer().getReadPointer (1) };
+    take->start();
+    take->append (channels, 2, frames);
+    take->stop();
+    offerForSaving (std::move (take));
+}
 
+void MenuBar::offerForSaving (std::shared_ptr<QNBufferRecorder> take)
+{
+    // The prompts may answer after the bar is gone (the window closes under
+    // a dialog): the answer holds the take, not the bar.
     QNHostPrompts::getCurrent().chooseSaveFile ("Save recording", "*.wav",
-        [take, rate] (const juce::File& file)
+        [take] (const juce::File& chosen)
         {
-            if (file == juce::File())
+            if (chosen == juce::File())
                 return;
-            QNBufferRecorder copy;
-            copy.config (rate, take->getNumSamples());
-            const float* channels[] = { take->getReadPointer (0), take->getReadPointer (1) };
-            copy.start();
-            copy.append (channels, 2, take->getNumSamples());
-            const auto result = copy.writeWav (file);
+            const auto file = withWavExtension (chosen);
+            // The dialog asked before replacing the file it named, not the
+            // one with ".wav" added: that one is never replaced unasked.
+            const auto result = file != chosen && file.exists()
+                                  ? juce::Result::fail ("\"" + file.getFullPathName() + "\" already exists: choose it by this name to replace it.")
+                                  : take->writeWav (file);
             if (result.failed())
-                QNHostPrompts::getCurrent().showMessage ("Couldn't save recording", result.getErrorMessage());
+                // Nothing is lost: once the message is read the take is
+                // offered again, to be saved somewhere else.
+                QNHostPrompts::getCurrent().showMessage ("Couldn't save recording", result.getErrorMessage(), [take] {
+                    // Not once the application is quitting (its message boxes close unanswered).
+                    if (! juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+                        offerForSaving (take);
+                });
         });
+}
+
+juce::File MenuBar::withWavExtension (const juce::File& chosen)
+{
+    // A name typed without an extension still makes a file that other
+    // programs recognise as a WAV file.
+    return chosen.getFileExtension().isEmpty() ? chosen.getSiblingFile (chosen.getFileName() + ".wav") : chosen;
 }
 } // namespace quadrel

@@ -5,6 +5,10 @@
 #include "QNRectSlider.h"
 #include "QNHostStateButton.h"
 
+#include "QNBufferRecorder.h"
+
+#include <memory>
+
 namespace quadrel
 {
 class QNHostMainComponent;
@@ -45,6 +49,11 @@ public:
 private:
     void recordClicked();
     void saveTake();
+    /** Asks where to save the take and writes it there; when the write
+        fails, says why and asks again. */
+    static void offerForSaving (std::shared_ptr<QNBufferRecorder> take);
+    /** The chosen file, with ".wav" added when its name has no extension. */
+    static juce::File withWavExtension (const juce::File& chosen);
 
     QNHostMainComponent& host;
     juce::Image logoImage, tempoCaptionImage, volumeCaptionImage;

@@ -1,6 +1,7 @@
 #include "MidiDevicesSelector.h"
 
 #include "MidiDeviceItem.h"
+#include "QNHostLookAndFeel.h"
 #include "QuadrelRes.h"
 
 namespace quadrel
@@ -29,7 +30,9 @@ MidiDevicesSelector::MidiDevicesSelector (juce::AudioDeviceManager& manager) : d
     table.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff1e1e1e));
     table.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff3c3c3c));
     table.getVerticalScrollBar().setColour (juce::ScrollBar::backgroundColourId, juce::Colour (0xff1e1e1e));
-    table.getHeader().addColumn ("deviceName", 1, 450, 450, -1, juce::TableHeaderComponent::visible);
+    table.getHeader().addColumn ("deviceName", 1, 450, 30, -1, juce::TableHeaderComponent::visible);
+    // The one column fills the list: nothing to scroll sideways.
+    table.getHeader().setStretchToFitActive (true);
     addAndMakeVisible (table);
 }
 
@@ -42,6 +45,15 @@ void MidiDevicesSelector::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xff3c3c3c));
     g.drawRect (getLocalBounds(), 1);
+}
+
+void MidiDevicesSelector::paintOverChildren (juce::Graphics& g)
+{
+    if (getNumRows() > 0)
+        return;
+    g.setColour (juce::Colour (0xff787878));
+    g.setFont (QNHostLookAndFeel::defaultFont (16.0f));
+    g.drawText ("No MIDI inputs found", getLocalBounds().reduced (8), juce::Justification::centred, true);
 }
 
 void MidiDevicesSelector::resized()

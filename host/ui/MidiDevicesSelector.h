@@ -22,6 +22,8 @@ public:
     ~MidiDevicesSelector() override;
 
     void paint (juce::Graphics&) override;
+    /** Says so when there is no MIDI input. */
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     int getNumRows() override { return names.size(); }

@@ -2,18 +2,34 @@
 
 #include "QNHostLookAndFeel.h"
 #include "QNHostMainComponent.h"
+#include "QNHostPrompts.h"
 #include "QNUrlOpener.h"
 
 namespace quadrel
 {
 PluginGroupComponent::PluginGroupComponent (QNHostMainComponent* owner, const PluginClassifier& group)
-    : installed (true), host (owner), pluginClassifier (group)
+    : installed (true), unusable (false), host (owner), pluginClassifier (group)
 {
 }
 
-PluginGroupComponent::PluginGroupComponent (QNHostMainComponent* owner, const NotInstalledPluginClassifier& group)
-    : installed (false), host (owner), notInstalledClassifier (group)
+PluginGroupComponent::PluginGroupComponent (QNHostMainComponent* owner, const NotInstalledPluginClassifier& group,
+                                            const std::map<juce::String, juce::String>* unusableReasons)
+    : installed (false), unusable (unusableReasons != nullptr), host (owner), notInstalledClassifier (group)
 {
+    if (unusableReasons != nullptr)
+        reasons = *unusableReasons;
+}
+
+juce::String PluginGroupComponent::reasonFor (const juce::String& productName) const
+{
+    const auto found = reasons.find (productName);
+    return found != reasons.end() ? found->second : juce::String();
+}
+
+void PluginGroupComponent::markUnusable (PluginItem& entry) const
+{
+    entry.unusable = true;
+    entry.setTooltip (reasonFor (entry.filePath));
 }
 
 PluginGroupComponent::~PluginGroupComponent() = default;
@@ -26,6 +42,10 @@ void PluginGroupComponent::openEntry (int index, const juce::String& filePath)
     {
         if (host != nullptr)
             host->insertPlugin (filePath);
+    }
+    else if (unusable)
+    {
+        QNHostPrompts::getCurrent().showMessage ("Couldn't use " + filePath, reasonFor (filePath));
     }
     else if ((size_t) index < notInstalledClassifier.plugins.size())
     {

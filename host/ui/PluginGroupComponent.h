@@ -3,7 +3,9 @@
 #include "MouseTransparentComponent.h"
 #include "NotInstalledPluginClassifier.h"
 #include "PluginClassifier.h"
+#include "PluginItem.h"
 
+#include <map>
 #include <utility>
 
 namespace quadrel
@@ -20,16 +22,27 @@ public:
 
     /** False for a group of products that are not installed. */
     const bool installed;
+    /** True for a group of products found only as broken bundles. */
+    const bool unusable;
 
 protected:
     /** A group of installed plug-ins. */
     PluginGroupComponent (QNHostMainComponent* host, const PluginClassifier& group);
-    /** A group of catalogue products that are not installed. */
-    PluginGroupComponent (QNHostMainComponent* host, const NotInstalledPluginClassifier& group);
+    /** A group of catalogue products that are not installed or, given the
+        reasons by product name, found only as broken bundles. */
+    PluginGroupComponent (QNHostMainComponent* host, const NotInstalledPluginClassifier& group,
+                          const std::map<juce::String, juce::String>* unusableReasons);
 
-    /** Loads the plug-in of an installed group's entry, or opens the product
-        page of the entry at index of a group that is not installed. */
+    /** Loads the plug-in of an installed group's entry, says why the product
+        of an unusable group's entry cannot be used, or opens the product page
+        of the entry at index of a group that is not installed. */
     void openEntry (int index, const juce::String& filePath);
+
+    /** Why a product of an unusable group cannot be used; empty otherwise. */
+    juce::String reasonFor (const juce::String& productName) const;
+
+    /** Marks an entry of an unusable group and gives it its reason as tooltip. */
+    void markUnusable (PluginItem& entry) const;
 
     /** The group's heading, in grey, 16 pixels high at y. */
     void paintHeading (juce::Graphics&, const juce::String& text, int y) const;
@@ -56,5 +69,6 @@ protected:
 private:
     PluginClassifier pluginClassifier;
     NotInstalledPluginClassifier notInstalledClassifier;
+    std::map<juce::String, juce::String> reasons;
 };
 } // namespace quadrel

@@ -35,12 +35,18 @@ void PluginInfo::showProduct (const juce::String& name, const juce::String& text
 void PluginInfo::resized()
 {
     if (productName.isEmpty())
+    {
+        // No product, no link to follow.
+        pageButton.setBounds ({});
         return;
+    }
     const int w = (int) std::ceil (QNHostLookAndFeel::defaultFont (16.0f).getStringWidthFloat (description));
     // The link follows the description, but a long description does not push
     // it out of the row.
-    const int x = juce::jmin (w + 64, juce::jmax (64, getWidth() - 100 - 4));
-    pageButton.setBounds (x, 48, 100, 16);
+    // At least 100 pixels, and as wide as its text in the face it is drawn in.
+    const int linkWidth = juce::jmax (100, (int) std::ceil (pageButton.font.getStringWidthFloat (pageButton.getButtonText())) + 4);
+    const int x = juce::jmin (w + 64, juce::jmax (64, getWidth() - linkWidth - 4));
+    pageButton.setBounds (x, 48, linkWidth, 16);
 }
 
 void PluginInfo::paint (juce::Graphics& g)

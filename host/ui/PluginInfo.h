@@ -17,7 +17,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Shows a product: its name, description and page address. */
+    /** Shows a product: its name, description and page address; empty
+        texts show none, without a link. */
     void showProduct (const juce::String& name, const juce::String& text, const juce::String& pageAddress);
 
     /** The link to the product page. */

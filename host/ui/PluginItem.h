@@ -10,11 +10,12 @@ namespace quadrel
 {
 class QNHostMainComponent;
 
-/** One browser entry: a plug-in (installed) or a catalogue product that is
-    not installed. A press selects it, a drag carries its file path to the
+/** One browser entry: a plug-in (installed), or a catalogue product that is
+    not installed or found only as a broken bundle. A press selects it, a drag carries its file path to the
     host's page, a double click calls the owning group. At most one entry of
     a view is selected. Threading: message thread. */
-class PluginItem : public juce::Component
+class PluginItem : public juce::Component,
+                   public juce::SettableTooltipClient
 {
 public:
     /** Registers the entry in the view's selection group. */
@@ -40,6 +41,9 @@ public:
     std::function<void (const PluginItem*)> onDoubleClick;
     /** False for a catalogue product that is not installed. */
     const bool installed;
+    /** True for a product whose bundle was found but cannot be used (its
+        tooltip says why); such an entry is drawn dimmed. */
+    bool unusable = false;
     /** The text shown. */
     const juce::String displayText;
     /** The plug-in's bundle path (installed), or the product name. */

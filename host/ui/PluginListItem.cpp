@@ -20,7 +20,7 @@ void PluginListItem::paint (juce::Graphics& g)
     dot.cubicTo (cx - k, cy + r, cx - r, cy + k, cx - r, cy);
     dot.cubicTo (cx - r, cy - k, cx - k, cy - r, cx, cy - r);
     dot.closeSubPath();
-    g.setColour (juce::Colour (0xffb4b4b4));
+    g.setColour (juce::Colour (unusable ? 0xff5a5a5a : 0xffb4b4b4));
     g.fillPath (dot);
 
     g.setFont (QNHostLookAndFeel::defaultFont (16.0f));

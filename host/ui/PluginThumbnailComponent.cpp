@@ -17,12 +17,18 @@ PluginThumbnailComponent::PluginThumbnailComponent (QNHostMainComponent* owner, 
 }
 
 PluginThumbnailComponent::PluginThumbnailComponent (QNHostMainComponent* owner, const NotInstalledPluginClassifier& group,
-                                                    RadioComponentManager<PluginItem>& radio)
-    : PluginGroupComponent (owner, group), pluginClass (group.pluginClass)
+                                                    RadioComponentManager<PluginItem>& radio,
+                                                    const std::map<juce::String, juce::String>* unusableReasons)
+    : PluginGroupComponent (owner, group, unusableReasons), pluginClass (group.pluginClass)
 {
     for (const auto& [name, record] : group.plugins)
-        addEntry (new PluginThumbnailItem (record.shortName, name, false, radio, host, record.thumbnailData,
-                                           record.thumbnailSize));
+    {
+        auto* entry = new PluginThumbnailItem (record.shortName, name, false, radio, host, record.thumbnailData,
+                                               record.thumbnailSize);
+        if (unusable)
+            markUnusable (*entry);
+        addEntry (entry);
+    }
     setColumns (2);
 }
 

@@ -13,9 +13,10 @@ public:
     /** A group of installed plug-ins, 2 columns. */
     PluginThumbnailComponent (QNHostMainComponent* host, const PluginClassifier& group,
                               RadioComponentManager<PluginItem>& radio);
-    /** A group of catalogue products that are not installed, 2 columns. */
+    /** A group of catalogue products that are not installed or, given the
+        reasons by product name, found only as broken bundles, 2 columns. */
     PluginThumbnailComponent (QNHostMainComponent* host, const NotInstalledPluginClassifier& group,
-                              RadioComponentManager<PluginItem>& radio);
+        RadioComponentManager<PluginItem>& radio, const std::map<juce::String, juce::String>* unusableReasons = nullptr);
     ~PluginThumbnailComponent() override;
 
     void paint (juce::Graphics&) override;

@@ -17,6 +17,8 @@ void PluginThumbnailItem::paint (juce::Graphics& g)
 {
     if (picture.isValid())
         g.drawImage (picture, 0, 0, getWidth(), getHeight(), 0, 0, picture.getWidth(), picture.getHeight() / 2);
+    if (unusable)
+        g.fillAll (juce::Colour (0xa01e1e1e));
 
     if (isCurrent())
     {

@@ -13,11 +13,17 @@ PluginVListComponent::PluginVListComponent (QNHostMainComponent* owner, const Pl
 }
 
 PluginVListComponent::PluginVListComponent (QNHostMainComponent* owner, const NotInstalledPluginClassifier& group,
-                                            RadioComponentManager<PluginItem>& radio)
-    : PluginGroupComponent (owner, group), title (getPluginClassString (group.pluginClass))
+                                            RadioComponentManager<PluginItem>& radio,
+                                            const std::map<juce::String, juce::String>* unusableReasons)
+    : PluginGroupComponent (owner, group, unusableReasons), title (getPluginClassString (group.pluginClass))
 {
     for (const auto& [name, record] : group.plugins)
-        addEntry (new PluginListItem (record.listName, name, false, radio, host));
+    {
+        auto* entry = new PluginListItem (record.listName, name, false, radio, host);
+        if (unusable)
+            markUnusable (*entry);
+        addEntry (entry);
+    }
     setSize (250, 20 + 20 * entries.size());
 }
 

@@ -12,9 +12,10 @@ class PluginVListComponent : public PluginGroupComponent
 public:
     /** A group of installed plug-ins. */
     PluginVListComponent (QNHostMainComponent* host, const PluginClassifier& group, RadioComponentManager<PluginItem>& radio);
-    /** A group of catalogue products that are not installed. */
+    /** A group of catalogue products that are not installed or, given the
+        reasons by product name, found only as broken bundles. */
     PluginVListComponent (QNHostMainComponent* host, const NotInstalledPluginClassifier& group,
-                          RadioComponentManager<PluginItem>& radio);
+        RadioComponentManager<PluginItem>& radio, const std::map<juce::String, juce::String>* unusableReasons = nullptr);
     ~PluginVListComponent() override;
 
     void paint (juce::Graphics&) override;

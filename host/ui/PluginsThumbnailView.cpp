@@ -15,7 +15,7 @@ PluginsThumbnailView::PluginsThumbnailView (QNHostMainComponent* host, QNPluginM
 
 int PluginsThumbnailView::contentHeight() const
 {
-    return 7 + stackedHeight (16) + (notInstalledGroups.isEmpty() ? 0 : 30);
+    return 7 + stackedHeight (16) + captionsHeight();
 }
 
 void PluginsThumbnailView::resized()
@@ -26,12 +26,15 @@ void PluginsThumbnailView::resized()
 void PluginsThumbnailView::fitTo (int viewportWidth)
 {
     const int columns = juce::jmax (2, (viewportWidth - 21) / 135);
-    for (const auto* set : { &groups, &notInstalledGroups })
+    for (const auto* set : allGroups())
         for (auto* group : *set)
             if (group->getColumns() != columns)
                 group->setColumns (columns);
 
-    const auto* first = ! groups.isEmpty() ? groups[0] : (! notInstalledGroups.isEmpty() ? notInstalledGroups[0] : nullptr);
+    const PluginThumbnailComponent* first = nullptr;
+    for (const auto* set : allGroups())
+        if (first == nullptr && ! set->isEmpty())
+            first = (*set)[0];
     if (first == nullptr)
         setSize (0, 0);
     else
@@ -40,6 +43,6 @@ void PluginsThumbnailView::fitTo (int viewportWidth)
 
 void PluginsThumbnailView::paint (juce::Graphics& g)
 {
-    paintNotInstalledCaption (g, 9, 26);
+    paintCaptions (g, 9, 26);
 }
 } // namespace quadrel

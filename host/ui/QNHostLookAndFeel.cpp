@@ -61,6 +61,9 @@ QNHostLookAndFeel::QNHostLookAndFeel()
         { juce::ComboBox::outlineColourId, 0xffffffff },
         { juce::ComboBox::backgroundColourId, 0xffd2d2d2 },
         { juce::CaretComponent::caretColourId, 0xff787878 },
+        { juce::AlertWindow::backgroundColourId, 0xff3c3c3c },
+        { juce::AlertWindow::textColourId, 0xffd2d2d2 },
+        { juce::AlertWindow::outlineColourId, 0xff4b4b4b },
     };
     for (const auto& c : colours)
         setColour (c.id, juce::Colour (c.argb));

@@ -6,7 +6,7 @@
 
 namespace quadrel
 {
-/** The host's skin: dark scroll bars and labels, light popup menus, blank
+/** The host's skin: dark scroll bars, labels and message boxes, light popup menus, blank
     window chrome, slider tracks, combo box bodies and table header columns;
     everything else is JUCE's V3 look.
 

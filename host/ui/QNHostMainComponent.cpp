@@ -202,6 +202,8 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
     addAndMakeVisible (*browser);
     infoRow = std::make_unique<PluginInfo>();
     addAndMakeVisible (*infoRow);
+    tooltips = std::make_unique<juce::TooltipWindow> (nullptr, 600);
+    tooltips->setLookAndFeel (&QNHostLookAndFeel::getDefault());
     settingsPage = std::make_unique<SettingsPanel> (this, *deviceManager);
     addChildComponent (*settingsPage);
     editorPanel = std::make_unique<PluginEditorPanel>();
@@ -249,6 +251,9 @@ QNHostMainComponent::~QNHostMainComponent()
     job.reset();
 
     // The visible parts go before the manager they listen to.
+    if (tooltips != nullptr)
+        tooltips->setLookAndFeel (nullptr);
+    tooltips.reset();
     topBar.reset();
     pages.clear();
     browser.reset();
@@ -315,6 +320,15 @@ void QNHostMainComponent::startLoad (int index, const std::shared_ptr<const QNPl
 
     startThread();
     startTimer (100);
+}
+
+void QNHostMainComponent::showNothingLoaded()
+{
+    // The load unloaded the previous plug-in first: no browser entry is the
+    // current one, and the info row names no product.
+    currentDescription = juce::PluginDescription();
+    infoRow->showProduct ({}, {}, {});
+    browser->repaint();
 }
 
 void QNHostMainComponent::cancelLoad()
@@ -432,7 +446,9 @@ void QNHostMainComponent::timerCallback()
 
     if (! pluginLoaded)
     {
-        // A cancelled load whose replacement vanished from the lists.
+        // A cancelled load whose replacement vanished from the lists: the
+        // previous plug-in is gone too.
+        showNothingLoaded();
         if (onLoadFinished != nullptr)
             onLoadFinished();
         return;
@@ -449,7 +465,10 @@ void QNHostMainComponent::timerCallback()
     }
 
     if (pluginInstance == nullptr)
+    {
+        showNothingLoaded();
         reportProblem ("Couldn't create plugin", loadError);
+    }
     else
         attachEditor();
 

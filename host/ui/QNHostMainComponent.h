@@ -159,6 +159,8 @@ public:
     std::unique_ptr<QNHostKeyboard> keyboard;
     /** The settings page. */
     std::unique_ptr<SettingsPanel> settingsPage;
+    /** Shows the tooltips of the window's parts (why a product cannot be used). */
+    std::unique_ptr<juce::TooltipWindow> tooltips;
     /** The pages: the plug-in page and the settings page. */
     std::vector<juce::Component*> pages;
     /** The index of the page shown. */
@@ -184,6 +186,8 @@ private:
     void timerCallback() override;
     void startLoad (int index, const std::shared_ptr<const QNPluginManager::Lists>& lists);
     void cancelLoad();
+    /** After a load that ended without a plug-in: the browser and the info row show none. */
+    void showNothingLoaded();
     void reportProblem (const juce::String& title, const juce::String& message);
     void attachEditor();
     void keepDeviceSetupSane();

@@ -2,6 +2,7 @@
 
 #include "QNChooserQuestions.h"
 #include "QNFileChooserWindow.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
@@ -44,9 +45,24 @@ public:
                 std::move (done));
     }
 
-    void showMessage (const juce::String& title, const juce::String& message) override
+    void showMessage (const juce::String& title, const juce::String& message,
+                      std::function<void()> dismissed = {}) override
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+        // In the host's skin, as the rest of the window.
+        auto& look = QNHostLookAndFeel::getDefault();
+        auto* box = look.createAlertWindow (title, message, juce::translate ("OK"), {}, {},
+                                            juce::MessageBoxIconType::WarningIcon, 1, nullptr);
+        box->setLookAndFeel (&look);
+        // In front of the host's windows that stay on top, as JUCE's boxes are.
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != box && c->isAlwaysOnTop())
+                box->setAlwaysOnTop (true);
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([dismissed] (int) {
+                                  if (dismissed)
+                                      dismissed();
+                              }),
+                              true);
     }
 
     void closeChoosers() override

@@ -23,8 +23,10 @@ public:
     /** Asks for a folder starting at start; done gets it, or a default File when cancelled. */
     virtual void chooseFolder (const juce::String& title, const juce::File& start,
                                std::function<void (const juce::File&)> done) = 0;
-    /** Shows a warning message. */
-    virtual void showMessage (const juce::String& title, const juce::String& message) = 0;
+    /** Shows a warning message; dismissed, when given, runs once the user
+        has closed it. */
+    virtual void showMessage (const juce::String& title, const juce::String& message,
+                              std::function<void()> dismissed = {}) = 0;
     /** Closes an open file or folder chooser without an answer: its done never
         runs. The main window calls this as it goes, since the answers go to
         its parts (and a chooser window left for the program's exit would be

@@ -165,6 +165,17 @@ void SettingsPanel::comboBoxChanged (juce::ComboBox* box)
         onSampleRateChanged();
     else if (box == bufferSizeBox.get())
         onBufferSizeChanged();
+    else
+        return;
+
+    // The box's list has closed, but the device change held the message
+    // thread meanwhile, and the window does not always redraw what the list
+    // covered: it is redrawn once the change is done.
+    juce::Component::SafePointer<juce::Component> window (getTopLevelComponent());
+    juce::MessageManager::callAsync ([window] {
+        if (window != nullptr)
+            window->repaint();
+    });
 }
 
 namespace

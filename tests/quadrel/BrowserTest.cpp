@@ -4,6 +4,8 @@
 
 #include "QuadrelTestSupport.h"
 
+#include "QuadrelTestPaths.h"
+
 #include "PluginsListView.h"
 #include "PluginsThumbnailView.h"
 #include "QNUrlOpener.h"
@@ -22,10 +24,10 @@ protected:
     {
         TempRoot::clear();
         const auto plugins = TempRoot::get().getChildFile ("plugins");
-        // Three acoustic products and one electric one; their binaries are never loaded here.
+        // Three acoustic products and one electric one, each the test instrument.
         for (auto [file, name] : { std::pair { "AZC.vst", "Norvik Cedar" }, std::pair { "AZS.vst", "Norvik Spruce" },
                                    std::pair { "AZP.vst", "Norvik Parlor" }, std::pair { "EZA.vst", "Norvik Amberline" } })
-            bundles.add (makeBundle (plugins, file, makePlist (name)).getFullPathName());
+            bundles.add (makeBundle (plugins, file, makePlist (name), juce::File (QUADREL_TEST_TONE_BINARY)).getFullPathName());
         writePluginsPath (plugins.getFullPathName());
         QNHostMainComponent::getSettingsFolder().createDirectory();
         settings.setStorageParameters (QNHostMainComponent::getHostSettingsOptions());

@@ -178,7 +178,8 @@ TEST_F (HostWindow, DropsLoadOnlyInsideThePluginPage)
 TEST_F (HostWindow, ALoadDuringATakeEndsItAndOffersItForSaving)
 {
     ScriptedPrompts prompts;
-    prompts.saveAnswer = TempRoot::get().getChildFile ("take.wav");
+    const auto saved = TempRoot::get().getChildFile ("take.wav");
+    prompts.saveAnswers.add (saved);
     auto host = startHost();
     ASSERT_TRUE (load (*host, cedar));
 
@@ -191,16 +192,16 @@ TEST_F (HostWindow, ALoadDuringATakeEndsItAndOffersItForSaving)
     ASSERT_TRUE (load (*host, spruce));
     EXPECT_FALSE (record.getToggleState());
     EXPECT_EQ (prompts.asked, juce::StringArray ("Save recording"));
-    ASSERT_TRUE (prompts.saveAnswer.existsAsFile());
+    ASSERT_TRUE (saved.existsAsFile());
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (prompts.saveAnswer.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (saved.createInputStream().release(), true));
     ASSERT_NE (reader, nullptr);
     EXPECT_GT (reader->lengthInSamples, 0);
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->bitsPerSample, 16u);
 
     // A save that fails is reported.
-    prompts.saveAnswer = TempRoot::get().getChildFile ("no such folder/take.wav");
+    prompts.saveAnswers.add (TempRoot::get().getChildFile ("no such folder/take.wav"));
     record.triggerClick();
     pumpFor (20);
     record.triggerClick();
@@ -216,7 +217,8 @@ TEST_F (HostWindow, InfoLinkFollowsTheDescriptionInsideTheRow)
 
     row.showProduct ("Norvik Cedar", "Short.", "https://www.norvik-instruments.example/en/pro-pd.asp?id=1101");
     const int textWidth = (int) std::ceil (QNHostLookAndFeel::defaultFont (16.0f).getStringWidthFloat ("Short."));
-    EXPECT_EQ (row.pageButton.getBounds(), juce::Rectangle<int> (textWidth + 64, 48, 100, 16));
+    EXPECT_EQ (row.pageButton.getPosition(), juce::Point<int> (textWidth + 64, 48));
+    EXPECT_EQ (row.pageButton.getHeight(), 16);
 
     row.showProduct ("Norvik Cedar", juce::String::repeatedString ("A long description ", 20), "https://x.example/");
     EXPECT_LE (row.pageButton.getRight(), row.getWidth());

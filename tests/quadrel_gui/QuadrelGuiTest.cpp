@@ -7,6 +7,7 @@
 #include "QuadrelTestPaths.h"
 #include "QNFileChooserWindow.h"
 #include "QNHostPrompts.h"
+#include "PluginsThumbnailView.h"
 #include "QuadrelMainWindow.h"
 #include "TopLevelWindowLog.h"
 #include "XChildWindows.h"
@@ -121,12 +122,13 @@ protected:
         ::unsetenv ("QUADREL_TONE_EDITOR");
     }
 
-    void open()
+    /** Opens the window and waits for the scan to list that many plug-ins. */
+    void open (int installed = 4)
     {
         menu = std::make_unique<QNMenuBarModel> (commands);
         window = std::make_unique<QuadrelMainWindow> (settings, commands, menu.get());
         ASSERT_TRUE (pumpUntil ([&] { return window->isOnDesktop() && window->getPeer() != nullptr; }));
-        ASSERT_TRUE (pumpUntil ([&] { return host().pluginManager.getLists()->pluginPaths.size() == 4; }));
+        ASSERT_TRUE (pumpUntil ([&] { return host().pluginManager.getLists()->pluginPaths.size() == installed; }));
         pumpFor (300);
     }
 
@@ -300,6 +302,215 @@ TEST_F (QuadrelGui, WithoutADesktopDialogOurChooserWindowAsksAndAnswers)
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         EXPECT_EQ (dynamic_cast<QNFileChooserWindow*> (desktop.getComponent (i)), nullptr);
+}
+
+/** The real dialogs, with the messages they show written down. */
+struct RecordedPrompts : QNHostPrompts
+{
+    RecordedPrompts()
+    {
+        setPlatformDialogAvailable (false); // our chooser window, whatever the machine has
+        setCurrent (this);
+    }
+    ~RecordedPrompts() override
+    {
+        setCurrent (nullptr);
+        setPlatformDialogAvailable (std::nullopt);
+    }
+    void chooseSaveFile (const juce::String& title, const juce::String& pattern, std::function<void (const juce::File&)> done) override
+    {
+        getDefault().chooseSaveFile (title, pattern, std::move (done));
+    }
+    void chooseFolder (const juce::String& title, const juce::File& start, std::function<void (const juce::File&)> done) override
+    {
+        getDefault().chooseFolder (title, start, std::move (done));
+    }
+    void showMessage (const juce::String& title, const juce::String& message, std::function<void()> dismissed) override
+    {
+        messages.add (title + ": " + message);
+        getDefault().showMessage (title, message, std::move (dismissed));
+    }
+    void closeChoosers() override { getDefault().closeChoosers(); }
+
+    juce::StringArray messages;
+};
+
+/** The message box on the screen, if one is. */
+juce::AlertWindow* shownMessage()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+}
+
+/** Types text into the chooser's name box and presses Return there, once. */
+void typeIntoChooser (QNFileChooserWindow& chooser, const juce::String& text)
+{
+    auto& name = chooser.getBrowser().getNameBox();
+    name.grabKeyboardFocus();
+    name.setText (text, true);
+    name.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+// A take whose save fails is kept: the message names the file the user chose,
+// and once it is read the save dialog comes back for the same take, which a
+// path typed with one Return and no extension then saves as a WAV file, byte
+// for byte what saving it at once writes.
+TEST_F (QuadrelGui, AFailedSaveKeepsTheTakeAndAsksAgain)
+{
+    RecordedPrompts prompts;
+    open();
+    ASSERT_TRUE (load (0));
+
+    auto& record = *host().topBar->recordButton;
+    record.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return host().player.recorder.getWritePosition() >= 44100 / 4; }));
+    record.triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return shownChooser() != nullptr; }));
+    const auto atOnce = TempRoot::get().getChildFile ("at-once.wav");
+    ASSERT_TRUE (host().player.recorder.writeWav (atOnce).wasOk());
+
+    // A folder nobody may write in (root included).
+    typeIntoChooser (*shownChooser(), "/proc/take");
+    ASSERT_TRUE (pumpUntil ([] { return shownMessage() != nullptr; }));
+    ASSERT_EQ (prompts.messages.size(), 1);
+    EXPECT_TRUE (prompts.messages[0].startsWith ("Couldn't save recording: ")) << prompts.messages[0];
+    EXPECT_TRUE (prompts.messages[0].contains ("\"/proc/take.wav\"")) << prompts.messages[0];
+    EXPECT_FALSE (prompts.messages[0].contains ("temp")) << prompts.messages[0];
+    pumpFor (200);
+    settledShot ("save-failed", shownMessage()->getScreenBounds(), 3);
+    EXPECT_EQ (shownChooser(), nullptr) << "the message comes first";
+
+    // Closing the message brings the dialog back; the take is saved elsewhere.
+    static_cast<juce::Component*> (shownMessage())->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([] { return shownChooser() != nullptr && shownMessage() == nullptr; }));
+    EXPECT_EQ (shownChooser()->getName(), "Save recording");
+    const auto folder = TempRoot::get().getChildFile ("Takes");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    typeIntoChooser (*shownChooser(), folder.getChildFile ("second try").getFullPathName());
+    const auto saved = folder.getChildFile ("second try.wav");
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile() && shownChooser() == nullptr; }));
+    EXPECT_FALSE (folder.getChildFile ("second try").exists());
+    EXPECT_EQ (prompts.messages.size(), 1);
+    juce::MemoryBlock savedBytes, atOnceBytes;
+    ASSERT_TRUE (saved.loadFileAsData (savedBytes) && atOnce.loadFileAsData (atOnceBytes));
+    EXPECT_GT (atOnceBytes.getSize(), 44u + 4u * 44100u / 4u);
+    EXPECT_TRUE (savedBytes == atOnceBytes);
+}
+
+// A bundle of the maker's that is broken (a damaged property list, no
+// binary) shows as found but unusable, not as a product to buy: its tile sits
+// under its own caption, dimmed, with the reason as its tooltip (the
+// end-to-end script rests the pointer on one).
+TEST_F (QuadrelGui, BrokenBundlesShowAsFoundButUnusableWithTheReason)
+{
+    const auto plugins = TempRoot::get().getChildFile ("plugins");
+    makeBundle (plugins, "EZH.vst", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleName</key><str",
+                juce::File (QUADREL_TEST_TONE_BINARY));
+    makeBundle (plugins, "MTD.vst", makePlist ("Norvik Drop"), {}, false);
+    open();
+
+    const auto lists = host().pluginManager.getLists();
+    for (const char* product : { "Norvik Hollow", "Norvik Drop" })
+        for (const auto& group : lists->notInstalledGroups)
+            for (const auto& pair : group.plugins)
+                EXPECT_NE (pair.first, product) << "listed as not installed";
+
+    auto* view = dynamic_cast<PluginsThumbnailView*> (host().browser->getView());
+    ASSERT_NE (view, nullptr);
+    std::map<juce::String, PluginItem*> unusable;
+    for (auto* group : view->unusableGroups)
+        for (auto* entry : group->entries)
+            unusable[entry->displayText] = entry;
+    ASSERT_EQ (unusable.size(), 2u);
+    EXPECT_TRUE (unusable["Hollow"]->getTooltip().contains ("EZH.vst")) << unusable["Hollow"]->getTooltip();
+    EXPECT_TRUE (unusable["Drop"]->getTooltip().contains ("no MTD.so")) << unusable["Drop"]->getTooltip();
+    ASSERT_FALSE (view->notInstalledGroups.isEmpty());
+    EXPECT_LT (view->unusableGroups.getLast()->getBottom(), view->notInstalledGroups[0]->getY());
+
+    // The entry that says why: the section scrolled into view.
+    auto* tile = unusable["Drop"];
+    host().browser->viewport.setViewPosition (0, view->getLocalArea (tile, tile->getLocalBounds()).getY() - 200);
+    pumpFor (100);
+    settledShot ("unusable", host().browser->getScreenBounds(), 10);
+}
+
+// A load that fails leaves nothing loaded (the previous plug-in went first),
+// and the window says so: no tile keeps the frame of the current plug-in and
+// the info row names no product, as on the screen.
+TEST_F (QuadrelGui, AFailedLoadShowsNothingLoaded)
+{
+    const auto broken = makeBundle (TempRoot::get().getChildFile ("plugins"), "EZS.vst", makePlist ("Norvik Sunburst"));
+    open (5);
+    ASSERT_TRUE (host().pluginManager.getLists()->pluginPaths.contains (broken.getFullPathName()));
+    host().onLoadProblem = [] (const juce::String&, const juce::String&) {};
+    ASSERT_TRUE (load (0));
+    auto* view = dynamic_cast<PluginsThumbnailView*> (host().browser->getView());
+    ASSERT_NE (view, nullptr);
+    const auto tileOf = [&] (const juce::String& path) -> PluginItem* {
+        for (auto* group : view->groups)
+            for (auto* entry : group->entries)
+                if (entry->filePath == path)
+                    return entry;
+        return nullptr;
+    };
+    auto* cedar = tileOf (bundles[0]);
+    auto* sunburst = tileOf (broken.getFullPathName());
+    ASSERT_TRUE (cedar != nullptr && sunburst != nullptr);
+    const auto frameColour = [] (const juce::Image& shot, const PluginItem& tile) {
+        return shot.getPixelAt (tile.getScreenX(), tile.getScreenBounds().getCentreY()).getARGB();
+    };
+    auto shot = settledShot ("loaded", windowArea(), 20);
+    EXPECT_EQ (frameColour (shot, *cedar), 0xff00b0ecu) << "the loaded plug-in's tile is framed";
+    EXPECT_TRUE (host().infoRow->productName.isNotEmpty());
+
+    ASSERT_TRUE (host().insertPlugin (broken.getFullPathName()));
+    ASSERT_TRUE (pumpUntil ([&] { return ! host().isLoading(); }));
+    pumpFor (300);
+    EXPECT_EQ (host().getPluginInstance(), nullptr);
+    EXPECT_FALSE (cedar->isCurrent());
+    EXPECT_FALSE (sunburst->isCurrent());
+    EXPECT_TRUE (host().infoRow->productName.isEmpty());
+    EXPECT_TRUE (host().infoRow->pageButton.getBounds().isEmpty());
+    const auto row = host().infoRow->getScreenBounds();
+    shot = settledShot ("load-failed", windowArea(), 20);
+    EXPECT_NE (frameColour (shot, *sunburst), 0xff00b0ecu);
+    EXPECT_NE (frameColour (shot, *cedar), 0xff00b0ecu);
+    // Frame, face and icon only: no product name, description or link.
+    EXPECT_LE (distinctColours (shot, row.withTrimmedLeft (50).reduced (4)), 1);
+}
+
+// The host's own look where JUCE's showed through: the info row's link has
+// room for its whole text, message boxes wear the host's dark skin, and the
+// MIDI input list scrolls no sideways and says when it has no input.
+TEST_F (QuadrelGui, LinkMessagesAndMidiListInTheHostsLook)
+{
+    open();
+    ASSERT_TRUE (load (0));
+    auto& link = host().infoRow->pageButton;
+    EXPECT_EQ (link.getButtonText(), "Product Page>>");
+    EXPECT_GE (link.getWidth(), (int) std::ceil (link.font.getStringWidthFloat (link.getButtonText())));
+    EXPECT_LE (link.getRight(), host().infoRow->getWidth());
+    settledShot ("info-link", host().infoRow->getScreenBounds(), 4);
+
+    QNHostPrompts::getDefault().showMessage ("Couldn't save recording", "A message in the host's look.");
+    juce::AlertWindow* box = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (box = shownMessage()) != nullptr && box->isShowing(); }));
+    pumpFor (200);
+    const auto area = box->getScreenBounds();
+    auto shot = settledShot ("message-box", area, 3);
+    EXPECT_EQ (shot.getPixelAt (area.getRight() - 8, area.getCentreY()).getARGB(), 0xff3c3c3cu);
+    static_cast<juce::Component*> (box)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (pumpUntil ([] { return shownMessage() == nullptr; }));
+
+    host().topBar->tabButtons[1]->triggerClick();
+    pumpFor (300);
+    auto& midi = *host().settingsPage->midiDevicesSelector;
+    EXPECT_FALSE (midi.table.getHorizontalScrollBar().isVisible());
+    if (midi.getNumRows() == 0) // the machine has no MIDI input
+    {
+        const auto list = midi.getScreenBounds().reduced (4);
+        shot = settledShot ("midi-empty", list, 1);
+        EXPECT_GT (distinctColours (shot, list), 1) << "no hint in the empty list";
+    }
 }
 
 // The main window comes up as one native window, mapped once: each one built

@@ -2,9 +2,10 @@
 
 #include "QNHostPrompts.h"
 
-/** Prompts that answer from a script: the save dialog returns saveAnswer,
-    the folder dialog folderAnswer (a default File means cancel), messages
-    are collected. Installs itself for its lifetime. */
+/** Prompts that answer from a script: the save dialog returns the answers of
+    saveAnswers in turn and cancels once they are used up, the folder dialog
+    returns folderAnswer (a default File means cancel); messages are
+    collected and closed at once. Installs itself for its lifetime. */
 struct ScriptedPrompts : quadrel::QNHostPrompts
 {
     ScriptedPrompts() { setCurrent (this); }
@@ -13,7 +14,7 @@ struct ScriptedPrompts : quadrel::QNHostPrompts
     void chooseSaveFile (const juce::String& title, const juce::String&, std::function<void (const juce::File&)> done) override
     {
         asked.add (title);
-        done (saveAnswer);
+        done (saveAnswers.isEmpty() ? juce::File() : saveAnswers.removeAndReturn (0));
     }
 
     void chooseFolder (const juce::String& title, const juce::File& start, std::function<void (const juce::File&)> done) override
@@ -23,11 +24,14 @@ struct ScriptedPrompts : quadrel::QNHostPrompts
         done (folderAnswer);
     }
 
-    void showMessage (const juce::String& title, const juce::String& message) override
+    void showMessage (const juce::String& title, const juce::String& message, std::function<void()> dismissed = {}) override
     {
         messages.add (title + ": " + message);
+        if (dismissed)
+            dismissed();
     }
 
-    juce::File saveAnswer, folderAnswer, folderStart;
+    juce::Array<juce::File> saveAnswers;
+    juce::File folderAnswer, folderStart;
     juce::StringArray asked, messages;
 };

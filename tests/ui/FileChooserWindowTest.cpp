@@ -213,12 +213,10 @@ TEST (FileChooserWindow, AnswersTheChoiceInEachModeAndNothingOnCancel)
           },
           "Other.GP4" },
         { "save: a new name", Mode::saveFile, typeAndOk ("new.gp3"), "new.gp3" },
-        { "save: a path typed into the name box", Mode::saveFile,
+        { "save: one Return on a path typed into the name box", Mode::saveFile,
           [] (QNFileChooserWindow& w) {
               w.getBrowser().getNameBox().setText ("alpha/deep.gp4", true);
               w.getBrowser().getNameBox().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-              uitest::pumpUntil ([&w] { return w.getBrowser().getRoot().getFileName() == "alpha"; }, 2000);
-              w.getBrowser().getOkButton().triggerClick();
           },
           "alpha/deep.gp4" },
         { "folder: the selected one", Mode::folder,

@@ -341,6 +341,13 @@ void QNFileBrowser::nameBoxReturn()
         {
             setRoot (f.getParentDirectory());
             nameBox.setText (f.getFileName(), false);
+            // A file in a folder that exists is chosen at once, as a
+            // name typed on its own is.
+            if (mode != QNFileRequest::Mode::folder && root.isDirectory() && f.getFileName().isNotEmpty())
+            {
+                okButton.onClick();
+                return;
+            }
         }
         updateButtons();
         return;

@@ -20,7 +20,7 @@
     such a name past its buffer). Hidden files and folders are not shown
     until Ctrl+H. A double click on a folder enters it, on a file chooses it;
     Return in the path box goes to the path typed, in the file-name box
-    chooses the name typed (or enters the folder it names).
+    chooses the name or path typed (or enters the folder it names).
 
     The folder mode shows only folders and chooses the selected one, or the
     current folder when none is selected.
