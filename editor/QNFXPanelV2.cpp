@@ -305,8 +305,9 @@ void QNFXPanelV1::pageVisibilityMayHaveChanged()
 //==============================================================================
 void QNFXPanelV1::enableOpenGL()
 {
-    // Attached, or waiting for the frame to show: nothing more to do.
-    if (openGLContext.getTargetComponent() != nullptr)
+    // Attached, or waiting for the frame to show: nothing more to do. A
+    // display that cannot give a context: the pages stay in software.
+    if (openGLContext.getTargetComponent() != nullptr || ! displayAllowsContexts())
         return;
     contextReady = false;
     creationSteps = 0;
