@@ -505,6 +505,12 @@ void QNFXPanelV1::renderOpenGL()
         if (intoWindow && keptFrame.end())
             openGLContext.triggerRepaint();
     }
+    else
+    {
+        // A page painted in software: JUCE's picture of it covers the frame,
+        // and what the frame kept of the page shown before is gone.
+        keptFrame.forgetPicture();
+    }
 }
 
 //==============================================================================

@@ -219,6 +219,27 @@ inline Outside differingOutside (const juce::Image& a, const juce::Image& b, con
     return o;
 }
 
+/** Pixels inside the area whose colours differ by more than tolerance in a
+    channel, and where they are (the software renderer's blending may round a
+    level differently where a part of the window was painted again). */
+inline Outside differingBeyond (const juce::Image& a, const juce::Image& b, Area area, int tolerance)
+{
+    Outside o;
+    area = area.getIntersection ({ 0, 0, std::min (a.getWidth(), b.getWidth()), std::min (a.getHeight(), b.getHeight()) });
+    if (area.isEmpty())
+        return o;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
+                o.box = o.pixels++ == 0 ? Area (x, y, 1, 1) : o.box.getUnion ({ x, y, 1, 1 });
+        }
+    return o;
+}
+
 inline Outside differingOutside (const juce::Image& a, const juce::Image& b, std::initializer_list<Area> allowed)
 {
     return differingOutside (a, b, std::vector<Area> (allowed));
