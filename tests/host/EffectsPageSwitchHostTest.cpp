@@ -125,4 +125,31 @@ TEST_F (EffectsPageSwitchHost, EveryEffectPageSwitchShowsThePageAsOpenedOnIt)
     }
     HostInstall::strumGuitar();
 }
+
+// The rest of the walk: from the equaliser page to each other editor page
+// and back, and to each window the editor's tabs open and closed again over
+// it. Each editor page, and the effects page it returns to, look as in a
+// window opened on them.
+TEST_F (EffectsPageSwitchHost, EveryEditorPageAndWindowLeavesTheEffectsPageAsOpenedOnIt)
+{
+    QNProperty::setKey ("info", "ORVO", "AnimationEnabled", "false");
+    for (const bool gl : { true, false })
+    {
+        QNProperty::setKey ("info", "ORVO", "GLEnabled", gl ? "true" : "false");
+        Session s (gl, false, true);
+        const auto r = editorsession::editor (s.actions);
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        const int last = openedOrder[std::size (openedOrder) - 1];
+        for (int t : Session::editorPages_)
+        {
+            Session::expectSame (s.away (t), s.editorDirect (t), editorPageArea, s.mode + ": editor page " + juce::String (t));
+            Session::expectSame (s.back (t), s.direct (last), editorPageArea,
+                                 s.mode + ": " + effectNames[last] + " after editor page " + juce::String (t));
+        }
+        for (auto& w : Session::editorWindows_)
+            Session::expectSame (s.back (w.first), s.direct (last), editorPageArea,
+                                 s.mode + ": " + effectNames[last] + " after the window of tab " + juce::String (w.first));
+    }
+    HostInstall::strumGuitar();
+}
 } // namespace effectspageswitch
