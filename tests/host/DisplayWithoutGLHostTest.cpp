@@ -48,7 +48,8 @@ const juce::String pageButtons[] = { "30,364", "30,409", "30,454", "30,500" };
 const Area pageArea { 0, 290, 1250, 290 };
 
 /** Opens the effects page (longer than the wait for a context's first frame)
-    and shoots each effect page; `tag` names the shots. */
+    and shoots each effect page; `tag` names the shots. Then every other
+    editor page, and the effects page once more. */
 juce::StringArray visitPages (const juce::String& tag, std::vector<juce::File>& shots)
 {
     juce::StringArray actions { "--click", effectsTab, "--pause", "1500" };
@@ -57,14 +58,18 @@ juce::StringArray visitPages (const juce::String& tag, std::vector<juce::File>& 
         shots.push_back (file ("no-gl-" + tag + "-" + juce::String (p) + ".png"));
         actions.addArray ({ "--click", pageButtons[p], "--pause", "300", "--shot", shots.back().getFullPathName() });
     }
+    for (int t = 0; t < 5; ++t)
+        actions.addArray ({ "--click", juce::String (26 + 47 * t) + ",24", "--pause", "300" });
+    actions.addArray ({ "--click", effectsTab, "--pause", "1500" });
     return actions;
 }
 
 using DisplayWithoutGLHost = editorsession::GuitarWindowTest;
 
-// Without GLX, and with GLX but no loadable driver: every effect page opens,
-// looks as it does with OpenGL switched off, the host exits normally and one
-// line on standard error says why the pages stay in software.
+// Without GLX, and with GLX but no loadable driver: every effect page opens
+// and looks as it does with OpenGL switched off, every other editor page
+// opens, the effects page opens again, the host exits normally and one line
+// on standard error says why the pages stay in software.
 TEST_F (DisplayWithoutGLHost, EffectsPagesOpenInSoftwareAndTheHostLives)
 {
     std::vector<juce::File> softShots;
