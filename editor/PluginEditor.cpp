@@ -20,6 +20,7 @@
 #include "QNParam.h"
 #include "QNProperty.h"
 #include "QNUpdateCheck.h"
+#include "UncoveredAreaWatch.h"
 
 #include <BinaryDataCommon.h>
 #include <BinaryDataLocal.h>
@@ -123,6 +124,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
 
     flags = std::make_unique<QNGEditorFlags> (orvo.getController(), *this);
     frames = std::make_unique<juce::VBlankAttachment> (this, [this] { orvo.getController().displayFrame(); });
+    uncoveredAreas = std::make_unique<UncoveredAreaWatch> (*this);
 
     setResizable (false, false);
     if (orvo.isThreadRunning())
@@ -134,6 +136,7 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
     // First of all, nothing of the controller's refresh may reach the window,
     // and the controller's timer times its refresh again.
     frames.reset();
+    uncoveredAreas.reset();
     orvo.getController().displayFramesEnded();
     flags.reset();
     closeSettingsWindow();

@@ -17,6 +17,7 @@ class QNRiffPanelV3;
 class QNSampleEditorWindowV1;
 class QNSettingsPanelV1;
 class QNUpdateCheck;
+class UncoveredAreaWatch;
 
 /** The plug-in's window, 1250 x 580 and not resizable: the header over one
     page at a time. The window itself is a shell: the header (QNGEditorHeader)
@@ -155,6 +156,8 @@ private:
     /** The window's display frames, which time the controller's refresh while
         the window is on screen (one wake-up with the repaint instead of two). */
     std::unique_ptr<juce::VBlankAttachment> frames;
+    /** Paints again what the plug-in's closed menus and windows uncover. */
+    std::unique_ptr<UncoveredAreaWatch> uncoveredAreas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessorEditor)
 };

@@ -305,8 +305,9 @@ void QNFXPanelV1::pageVisibilityMayHaveChanged()
 //==============================================================================
 void QNFXPanelV1::enableOpenGL()
 {
-    // Attached, or waiting for the frame to show: nothing more to do.
-    if (openGLContext.getTargetComponent() != nullptr)
+    // Attached, or waiting for the frame to show: nothing more to do. A
+    // display that cannot give a context: the pages stay in software.
+    if (openGLContext.getTargetComponent() != nullptr || ! displayAllowsContexts())
         return;
     contextReady = false;
     creationSteps = 0;
@@ -503,6 +504,12 @@ void QNFXPanelV1::renderOpenGL()
         page->renderOverBackground ((float) renderScale);
         if (intoWindow && keptFrame.end())
             openGLContext.triggerRepaint();
+    }
+    else
+    {
+        // A page painted in software: JUCE's picture of it covers the frame,
+        // and what the frame kept of the page shown before is gone.
+        keptFrame.forgetPicture();
     }
 }
 

@@ -131,7 +131,9 @@ struct FXPageContext
     pages hidden, registers the OpenGL pages in index order, listens to every
     page's messages and shows the page of currentFxPage.
 
-    OpenGL. enableOpenGL attaches the context; the pages keep painting their
+    OpenGL. enableOpenGL attaches the context, on a display that can give
+    one (GLDisplayCheck; elsewhere the pages stay in software, as with
+    OpenGL switched off in the settings); the pages keep painting their
     backgrounds in software until the context exists (newOpenGLContextCreated
     marks them). The frame waits for the context's first frame as long as the
     context makes progress towards it (ContextWait); after a second without

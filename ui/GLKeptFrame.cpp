@@ -83,3 +83,10 @@ void GLKeptFrame::reset()
     framesSinceFull = 0;
     probe = Probe::none;
 }
+
+void GLKeptFrame::forgetPicture() noexcept
+{
+    haveFrame = false;
+    if (probe == Probe::set)
+        probe = Probe::none;
+}

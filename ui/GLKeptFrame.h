@@ -35,6 +35,10 @@ public:
     bool end();
     /** Forgets what the frame buffer holds (its context closing). */
     void reset();
+    /** The frame buffer no longer holds the picture (a frame drew something
+        else into it): the next frame draws it whole. A probe set in the
+        frame buffer is lost with it and is set again later. */
+    void forgetPicture() noexcept;
 
     /** True once the probe told that the frame buffer keeps its pixels. */
     bool isKept() const noexcept { return probe == Probe::kept; }

@@ -1,5 +1,6 @@
 #include "OpenGLComponent.h"
 
+#include "GLDisplayCheck.h"
 #include "QNGLCalls.h"
 
 using namespace juce::gl;
@@ -10,9 +11,24 @@ OpenGLComponent::OpenGLComponent (juce::Image background)
     openGLContext.setMultisamplingEnabled (true);
     openGLContext.setRenderer (this);
     openGLContext.setContinuousRepainting (true);
-    juce::OpenGLPixelFormat format (8, 8, 0, 0);
-    format.multisamplingLevel = 4;
+    const auto f = contextFormat();
+    juce::OpenGLPixelFormat format (f.red, f.alpha, f.depth, f.stencil);
+    format.multisamplingLevel = f.samples;
     openGLContext.setPixelFormat (format);
+}
+
+GLDisplayCheck::Format OpenGLComponent::contextFormat()
+{
+    GLDisplayCheck::Format f;
+    f.red = f.green = f.blue = f.alpha = 8;
+    f.depth = f.stencil = 0;
+    f.samples = 4;
+    return f;
+}
+
+bool OpenGLComponent::displayAllowsContexts()
+{
+    return GLDisplayCheck::allowsContexts (contextFormat());
 }
 
 OpenGLComponent::~OpenGLComponent()
@@ -31,6 +47,9 @@ void OpenGLComponent::addSubComponent (GLSubComponent* page)
 
 void OpenGLComponent::enableOpenGL()
 {
+    // A display that cannot give a context leaves everything in software.
+    if (! displayAllowsContexts())
+        return;
     glEnabled = true;
     for (auto* p : pages)
         p->finishGLInitialization();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GLDisplayCheck.h"
 #include "GLSubComponent.h"
 
 class QNGLCalls;
@@ -8,6 +9,8 @@ class QNGLCalls;
     every frame, its own picture, then every registered page's picture, then
     every page's live content. enableOpenGL attaches the context (once),
     disableOpenGL detaches it; the pages paint in software while it is off.
+    A display that cannot give a context (GLDisplayCheck) never gets one
+    attached: enableOpenGL leaves everything in software there.
 
     The pictures change rarely, the live content every frame: the host's and
     the pages' pictures are composed once into a layer of the context (a frame
@@ -61,6 +64,12 @@ public:
     std::atomic<bool> closedInItsContext { false };
 
 protected:
+    /** The pixel format of the context. */
+    static GLDisplayCheck::Format contextFormat();
+    /** True when the display can give a context of that format (asked once
+        per process; message thread). */
+    static bool displayAllowsContexts();
+
     /** Releases the context from the render thread at the end of its
         creation (see newOpenGLContextCreated). Render thread. */
     static void letGoOfCreatedContext();

@@ -13,7 +13,16 @@
 //                     drawn meanwhile ("framesPerSecond": none, on demand).
 //                     bench_EditorIdleBench gives the window's own share on
 //                     the main page.
-// page:0 is the compressor, page:1 the equaliser.
+//   playing           the window on a page for 10 s, its effect and the rack
+//                     on, OpenGL attached, while an audio thread plays strummed
+//                     chords of a sine database in real time (512-frame
+//                     blocks): the processor time of everything but the audio
+//                     thread over wall time ("editorCpuSecondsPerSecond",
+//                     "ratioTo0.25"), the frames drawn ("framesPerSecond") and
+//                     the loudest sample played ("outputPeak": sound reached
+//                     the rack).
+// page:0 is the compressor, page:1 the equaliser (playing: page:2 the delay,
+// page:3 the reverb too).
 
 #include "FXRadioButton.h"
 #include "PluginEditor.h"
@@ -27,11 +36,17 @@
 #include "support/DisplayBenchMain.h"
 #include "support/EditorMaker.h"
 #include "support/PageBench.h"
+#include "ORVODatabaseGenerator.h"
 #include "SettingsInstall.h"
 #include "TempRoot.h"
+#include "support/ThreadCpuTime.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -181,14 +196,155 @@ void idle (benchmark::State& state)
     figures.report (state);
 }
 
+/** A processor that plays a sine database, and its window, on the display. */
+struct PlayingRig
+{
+    static constexpr int blockFrames = 512;
+    static constexpr double rate = 48000.0;
+
+    PlayingRig()
+    {
+        const auto folder = TempRoot::get().getChildFile ("playing-sines");
+        folder.createDirectory();
+        std::vector<int> notes;
+        for (int n = 40; n <= 76; ++n)
+            notes.push_back (n);
+        ORVODatabaseGenerator::generateSines (folder, "ORVOBg", notes, 4.0);
+        installSampleSettings (folder, false, 16384);
+        QNProperty::setKey ("info", "ORVO", "GLEnabled", "false");
+        processor = std::make_unique<OrvoAudioProcessor>();
+        processor->waitForLoad();
+        processor->getParameterList().userSettings().animationsOff = true;
+        processor->setPlayConfigDetails (0, 2, rate, blockFrames);
+        processor->prepareToPlay (rate, blockFrames);
+        installEditorMaker();
+        editor.reset (processor->createEditorIfNeeded());
+        window.setSize (editor->getWidth(), editor->getHeight());
+        window.addAndMakeVisible (*editor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        auto* pages = &dynamic_cast<OrvoAudioProcessorEditor&> (*editor).getPages();
+        pages->show ("fx");
+        fx = dynamic_cast<FXPanelWrapped*> (pages->getPage ("fx"));
+    }
+    ~PlayingRig()
+    {
+        stopAudio();
+        editor.reset();
+        window.removeFromDesktop();
+        processor->releaseResources();
+    }
+
+    /** Plays in real time on a thread of its own: a six-note chord struck
+        every second, held for half of it. */
+    void startAudio()
+    {
+        stopping = false;
+        audio = std::thread ([this] {
+            juce::AudioBuffer<float> buffer (2, blockFrames);
+            const auto blockTime = std::chrono::duration<double> (blockFrames / rate);
+            const int blocksPerChord = (int) (rate / blockFrames);
+            auto due = std::chrono::steady_clock::now();
+            const double cpu0 = threadCpuSeconds();
+            for (int n = 0; ! stopping.load(); ++n)
+            {
+                juce::MidiBuffer midi;
+                const int notes[] = { 40, 47, 52, 56, 59, 64 };
+                if (n % blocksPerChord == 0)
+                    for (int k : notes)
+                        midi.addEvent (juce::MidiMessage::noteOn (1, k, (juce::uint8) 100), 0);
+                if (n % blocksPerChord == blocksPerChord / 2)
+                    for (int k : notes)
+                        midi.addEvent (juce::MidiMessage::noteOff (1, k), 0);
+                buffer.clear();
+                {
+                    const juce::ScopedLock sl (processor->getCallbackLock());
+                    processor->processBlock (buffer, midi);
+                }
+                const float peak = buffer.getMagnitude (0, blockFrames);
+                if (peak > loudest.load())
+                    loudest = peak;
+                audioCpu = threadCpuSeconds() - cpu0;
+                due += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
+                std::this_thread::sleep_until (due);
+            }
+        });
+    }
+    void stopAudio()
+    {
+        stopping = true;
+        if (audio.joinable())
+            audio.join();
+    }
+
+    QNFXPanelV1& frame() { return *fx->fxPanel; }
+
+    HostWindow window;
+    std::unique_ptr<OrvoAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    FXPanelWrapped* fx = nullptr;
+    std::thread audio;
+    std::atomic<bool> stopping { false };
+    std::atomic<float> loudest { 0.0f };
+    std::atomic<double> audioCpu { 0.0 };
+};
+
+PlayingRig* playingRig = nullptr;
+
+void playing (benchmark::State& state)
+{
+    if (playingRig == nullptr)
+        playingRig = new PlayingRig();
+    auto& r = *playingRig;
+    if (r.fx == nullptr)
+        return state.SkipWithError ("the effects page did not open");
+    const int shown = (int) state.range (0);
+    static constexpr QNGRow toggles[] = { QNGRow::fxCompToggle, QNGRow::fxEqToggle, QNGRow::fxDelayToggle, QNGRow::fxReverbToggle };
+    r.frame().actionListenerCallback (FXPageHeader::messageOf (shown));
+    for (const auto row : { QNGRow::fxBypassed, toggles[shown] })
+        r.processor->setParameterFromGUI (row, 1.0f, nullptr);
+    r.processor->getController().processGuiUpdate();
+    if (! r.frame().hasContext() && ! startOpenGL (r.frame()))
+        return state.SkipWithError ("no OpenGL context on the display");
+    r.loudest = 0.0f;
+    r.startAudio();
+    runLoop (1000.0);
+    double cpu = 0.0, audioCpu = 0.0, wall = 0.0;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        const double c0 = processCpuSeconds(), a0 = r.audioCpu.load(), t0 = now();
+        const int f0 = r.frame().framesDrawn.load();
+        runLoop (10000.0);
+        wall += (now() - t0) / 1000.0;
+        cpu += processCpuSeconds() - c0;
+        audioCpu += r.audioCpu.load() - a0;
+        frames += r.frame().framesDrawn.load() - f0;
+    }
+    r.stopAudio();
+    for (const auto row : { QNGRow::fxBypassed, toggles[shown] })
+        r.processor->setParameterFromGUI (row, 0.0f, nullptr);
+    r.processor->getController().processGuiUpdate();
+    wall = juce::jmax (1.0e-9, wall);
+    state.counters["editorCpuSecondsPerSecond"] = (cpu - audioCpu) / wall;
+    state.counters["ratioTo0.25"] = (cpu - audioCpu) / wall / 0.25;
+    state.counters["audioCpuSecondsPerSecond"] = audioCpu / wall;
+    state.counters["framesPerSecond"] = frames / wall;
+    state.counters["outputPeak"] = r.loudest.load();
+}
+
 BENCHMARK (dragStep)->Unit (benchmark::kMillisecond)->Iterations (400);
 BENCHMARK (firstPaint)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 BENCHMARK (fullRepaint)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
 BENCHMARK (idle)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+BENCHMARK (playing)->ArgName ("page")->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 } // namespace
 
 int main (int argc, char** argv)
 {
     // The figures are those of one core (the OpenGL renderer's threads included).
-    return runBenchmarksOnDisplay (argc, argv, 60, pinToOneCore, [] { delete &rig(); });
+    return runBenchmarksOnDisplay (argc, argv, 60, pinToOneCore, [] {
+        delete playingRig;
+        delete &rig();
+    });
 }

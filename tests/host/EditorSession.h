@@ -37,7 +37,9 @@ class PrivateDisplay
 public:
     static inline const juce::File server { "/usr/bin/Xvfb" };
 
-    PrivateDisplay()
+    /** serverArguments: more arguments of the server (for example
+        "-extension", "GLX" for a display without OpenGL). */
+    explicit PrivateDisplay (const std::vector<std::string>& serverArguments = {})
     {
         for (int attempt = 0; attempt < 8 && number < 0; ++attempt)
         {
@@ -45,6 +47,11 @@ public:
             if (juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
                 continue;
             const auto display = ":" + std::to_string (n);
+            // Built before the fork: the child only calls what is safe after one.
+            std::vector<const char*> argv { "Xvfb", display.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp" };
+            for (auto& a : serverArguments)
+                argv.push_back (a.c_str());
+            argv.push_back (nullptr);
             pid = fork();
             if (pid == 0)
             {
@@ -52,8 +59,7 @@ public:
                 const int null = open ("/dev/null", O_WRONLY);
                 dup2 (null, 1);
                 dup2 (null, 2);
-                execl ("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                       (char*) nullptr);
+                execv ("/usr/bin/Xvfb", const_cast<char* const*> (argv.data()));
                 _exit (127);
             }
             const juce::File socket ("/tmp/.X11-unix/X" + juce::String (n));
@@ -133,10 +139,11 @@ protected:
     }
 };
 
-/** Runs the host's editor command on an X server of its own. */
-inline HostRunner::Result editor (juce::StringArray actions)
+/** Runs the host's editor command on an X server of its own (started with
+    the extra serverArguments). */
+inline HostRunner::Result editor (juce::StringArray actions, const std::vector<std::string>& serverArguments = {})
 {
-    PrivateDisplay display;
+    PrivateDisplay display (serverArguments);
     if (display.name().isEmpty())
         return { -1, "no virtual X server started" };
     setenv ("DISPLAY", display.name().toRawUTF8(), 1);
@@ -207,6 +214,27 @@ inline Outside differingOutside (const juce::Image& a, const juce::Image& b, con
             for (auto& r : allowed)
                 inside = inside || r.contains (x, y);
             if (! inside)
+                o.box = o.pixels++ == 0 ? Area (x, y, 1, 1) : o.box.getUnion ({ x, y, 1, 1 });
+        }
+    return o;
+}
+
+/** Pixels inside the area whose colours differ by more than tolerance in a
+    channel, and where they are (the software renderer's blending may round a
+    level differently where a part of the window was painted again). */
+inline Outside differingBeyond (const juce::Image& a, const juce::Image& b, Area area, int tolerance)
+{
+    Outside o;
+    area = area.getIntersection ({ 0, 0, std::min (a.getWidth(), b.getWidth()), std::min (a.getHeight(), b.getHeight()) });
+    if (area.isEmpty())
+        return o;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                || std::abs (p.getBlue() - q.getBlue()) > tolerance)
                 o.box = o.pixels++ == 0 ? Area (x, y, 1, 1) : o.box.getUnion ({ x, y, 1, 1 });
         }
     return o;
