@@ -4,18 +4,21 @@
 #include "QNAmpCabPanel.h"
 #include "QNControlGestures.h"
 #include "QNGParameterRowNames.h"
+#include "QNSliderAndKnob.h"
+#include "QNSliderAndKnobLabel.h"
 #include "SlidingPictures.h"
 
 const char* const QNAmpHeadPanel::modelNames_[numModels] = { "57 Delight", "65 Twang", "Jazz 120",
                                                              "Lead 800", "Metal Treble", "Metal Double" };
 
-QNAmpHeadPanel::QNAmpHeadPanel (QNPluginExtAPI& api, QNGParameterList& list, QNSliderAndKnobLabel& valueLabel,
+QNAmpHeadPanel::QNAmpHeadPanel (QNPluginExtAPI& api, QNGParameterList& list, QNSliderAndKnobLabel& label,
                                 QNAmpCabPanel& cabinetView)
-    : paramList (list),
+    : valueLabel (label),
+      paramList (list),
       cabPanel (cabinetView)
 {
     for (int m = 0; m < numModels; ++m)
-        heads.add (new AmpHead (modelNames_[m], QNAmpPictures::face (m), AmpHead::controlTable (m), api, list, valueLabel));
+        heads.add (new AmpHead (modelNames_[m], QNAmpPictures::face (m), AmpHead::controlTable (m), api, list, label));
 
     modelManager = std::make_unique<QNRadioButtonManager>();
     // A stored model with no head of its own shows the head that plays.
@@ -112,6 +115,7 @@ void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
     }
 
     paramList.setParameter (QNGRow::ampTypeIndex, (float) currentModel);
+    releaseLabelOfHiddenHeads();
 
     if (direction != 0)
     {
@@ -145,4 +149,18 @@ void QNAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* b)
         return;
     currentModel = v;
     slidingpictures::showOnly (heads, v, homeOf (*heads[v]));
+    releaseLabelOfHiddenHeads();
+}
+
+void QNAmpHeadPanel::releaseLabelOfHiddenHeads()
+{
+    auto* owner = valueLabel.owner;
+    if (owner == nullptr)
+        return;
+    for (int m = 0; m < heads.size(); ++m)
+        if (m != currentModel && heads[m]->isParentOf (owner))
+        {
+            valueLabel.setOwner (nullptr);
+            return;
+        }
 }
