@@ -4,6 +4,7 @@
 #include "QNAmpCabPanel.h"
 #include "QNControlGestures.h"
 #include "QNGParameterRowNames.h"
+#include "QNLookAndFeelV1.h"
 #include "QNSliderAndKnob.h"
 #include "QNSliderAndKnobLabel.h"
 #include "SlidingPictures.h"
@@ -65,6 +66,21 @@ void QNAmpHeadPanel::resized()
         modelButtons[i]->setBounds (1121 + 17 * i, h - 509, 17, 17);
     prevButton->setBounds (54, h - 290, 22, 38);
     nextButton->setBounds (1174, h - 290, 22, 38);
+}
+
+void QNAmpHeadPanel::paint (juce::Graphics& g)
+{
+    // Drawn here rather than in the page's picture: the cabinet view, which
+    // hides this view and its buttons, must not show them.
+    const int h = getHeight();
+    const auto font = QNLookAndFeelV1::widgetFontInfo_.getFont();
+    g.setColour (juce::Colour (0xff9aa0a8));
+    g.setFont (font.withHeight (9.0f).boldened());
+    g.drawText ("MODEL", juce::Rectangle<int> (1121, h - 524, 102, 12), juce::Justification::centred, false);
+    g.setColour (juce::Colour (0xff7a8088));
+    g.setFont (font.withHeight (8.0f).boldened());
+    for (int i = 0; i < numModels; ++i)
+        g.drawText (juce::String (i + 1), juce::Rectangle<int> (1121 + 17 * i, h - 492, 17, 10), juce::Justification::centred, false);
 }
 
 void QNAmpHeadPanel::buttonClicked (juce::Button* b)

@@ -44,6 +44,8 @@ public:
     ~QNAmpHeadPanel() override;
 
     void resized() override;
+    /** The model row's captions ("MODEL" and the buttons' numbers). */
+    void paint (juce::Graphics&) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 

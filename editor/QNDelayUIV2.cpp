@@ -2,6 +2,7 @@
 
 #include "FXClickButton.h"
 #include "FXComboBox.h"
+#include "FXPageLookAndFeel.h"
 #include "FXLabel.h"
 #include "FXMeter.h"
 #include "FXPageControls.h"
@@ -581,6 +582,7 @@ QNDelayUIV1::QNDelayUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, ju
 
     gridBox = std::make_unique<FXComboBox> (this, ORVO_FX_IMAGE (1124), paramList, QNGRow::fxDelayGrid);
     gridBox->setTooltip (juce::translate ("DelayGrid"));
+    gridBox->setLookAndFeel (&FXPageLookAndFeel::getDefault());
     for (int i = 0; i < 18; ++i)
         gridBox->addItem ("1/" + juce::String (QNDelayCore::slapNames[i]), i + 1);
     gridBox->setSelectedId ((int) paramList->getParameter (QNGRow::fxDelayGrid) + 1, juce::dontSendNotification);

@@ -749,7 +749,7 @@ TEST_F (EffectsPage, EqualiserBandTypesFollowTheirRules)
         EXPECT_EQ (page.gainSlider->isVisible(), ! cut);
         if (cut)
         {
-            EXPECT_EQ (page.slopeBox->getText(), juce::String (6 * c.orderAfter));
+            EXPECT_EQ (page.slopeBox->getText(), juce::String (6 * c.orderAfter) + " dB/oct");
         }
     }
     // The row of the type the band has writes nothing.
