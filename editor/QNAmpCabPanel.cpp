@@ -28,7 +28,7 @@ const QNGRow cabinetPanRows[] = { QNGRow::ampCabinetMic1Pan, QNGRow::ampCabinetM
 const QNGRow cabinetGainRows[] = { QNGRow::ampCabinetMic1Gain, QNGRow::ampCabinetMic2Gain, QNGRow::ampCabinetRoomGain,
                          QNGRow::ampCabinetDiGain, QNGRow::ampCabinetMaster };
 const char* const cabinetPanTips[] = { "LMicPanC", "RMicPanC", "RoomMicPanC", "DIDelayC", "MasterPanC" };
-const char* const cabinetGainTips[] = { "LMicGainC", "RMicGainC", "RoomMicGainC", "DIC", "MasterGainC" };
+const char* const cabinetGainTips[] = { "LMicGainC", "RMicGainC", "RoomMicGainC", "DIGainC", "MasterGainC" };
 } // namespace
 
 QNAmpCabPanel::QNAmpCabPanel (QNPluginExtAPI& apiToUse, QNGParameterList& list, QNSliderAndKnobLabel& label,

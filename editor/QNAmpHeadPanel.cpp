@@ -4,18 +4,22 @@
 #include "QNAmpCabPanel.h"
 #include "QNControlGestures.h"
 #include "QNGParameterRowNames.h"
+#include "QNLookAndFeelV1.h"
+#include "QNSliderAndKnob.h"
+#include "QNSliderAndKnobLabel.h"
 #include "SlidingPictures.h"
 
 const char* const QNAmpHeadPanel::modelNames_[numModels] = { "57 Delight", "65 Twang", "Jazz 120",
                                                              "Lead 800", "Metal Treble", "Metal Double" };
 
-QNAmpHeadPanel::QNAmpHeadPanel (QNPluginExtAPI& api, QNGParameterList& list, QNSliderAndKnobLabel& valueLabel,
+QNAmpHeadPanel::QNAmpHeadPanel (QNPluginExtAPI& api, QNGParameterList& list, QNSliderAndKnobLabel& label,
                                 QNAmpCabPanel& cabinetView)
-    : paramList (list),
+    : valueLabel (label),
+      paramList (list),
       cabPanel (cabinetView)
 {
     for (int m = 0; m < numModels; ++m)
-        heads.add (new AmpHead (modelNames_[m], QNAmpPictures::face (m), AmpHead::controlTable (m), api, list, valueLabel));
+        heads.add (new AmpHead (modelNames_[m], QNAmpPictures::face (m), AmpHead::controlTable (m), api, list, label));
 
     modelManager = std::make_unique<QNRadioButtonManager>();
     // A stored model with no head of its own shows the head that plays.
@@ -62,6 +66,21 @@ void QNAmpHeadPanel::resized()
         modelButtons[i]->setBounds (1121 + 17 * i, h - 509, 17, 17);
     prevButton->setBounds (54, h - 290, 22, 38);
     nextButton->setBounds (1174, h - 290, 22, 38);
+}
+
+void QNAmpHeadPanel::paint (juce::Graphics& g)
+{
+    // Drawn here rather than in the page's picture: the cabinet view, which
+    // hides this view and its buttons, must not show them.
+    const int h = getHeight();
+    const auto font = QNLookAndFeelV1::widgetFontInfo_.getFont();
+    g.setColour (juce::Colour (0xff9aa0a8));
+    g.setFont (font.withHeight (9.0f).boldened());
+    g.drawText ("MODEL", juce::Rectangle<int> (1121, h - 524, 102, 12), juce::Justification::centred, false);
+    g.setColour (juce::Colour (0xff7a8088));
+    g.setFont (font.withHeight (8.0f).boldened());
+    for (int i = 0; i < numModels; ++i)
+        g.drawText (juce::String (i + 1), juce::Rectangle<int> (1121 + 17 * i, h - 492, 17, 10), juce::Justification::centred, false);
 }
 
 void QNAmpHeadPanel::buttonClicked (juce::Button* b)
@@ -112,6 +131,7 @@ void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
     }
 
     paramList.setParameter (QNGRow::ampTypeIndex, (float) currentModel);
+    releaseLabelOfHiddenHeads();
 
     if (direction != 0)
     {
@@ -145,4 +165,18 @@ void QNAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* b)
         return;
     currentModel = v;
     slidingpictures::showOnly (heads, v, homeOf (*heads[v]));
+    releaseLabelOfHiddenHeads();
+}
+
+void QNAmpHeadPanel::releaseLabelOfHiddenHeads()
+{
+    auto* owner = valueLabel.owner;
+    if (owner == nullptr)
+        return;
+    for (int m = 0; m < heads.size(); ++m)
+        if (m != currentModel && heads[m]->isParentOf (owner))
+        {
+            valueLabel.setOwner (nullptr);
+            return;
+        }
 }

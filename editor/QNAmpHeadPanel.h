@@ -18,6 +18,8 @@ class QNSliderAndKnobLabel;
     at (60, height - 495), a row of model buttons and two arrows that choose
     the model.
 
+    The value label shows and edits only a knob of the head shown: a model
+    change takes it from the head that goes.
     A choice of model (button or arrow) writes the model row with
     setParameter, slides the old head out and the new one in over 500 ms (at
     once with animations off) and preselects the model's usual cabinet in the
@@ -42,6 +44,8 @@ public:
     ~QNAmpHeadPanel() override;
 
     void resized() override;
+    /** The model row's captions ("MODEL" and the buttons' numbers). */
+    void paint (juce::Graphics&) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
@@ -59,8 +63,12 @@ public:
 private:
     /** Shows model target, sliding forward (direction > 0) or back. */
     void changeModel (int target, int direction, bool fromArrow);
+    /** Lets go of the value label when a head that is no longer shown owns
+        it: typing there must not change a knob nobody sees. */
+    void releaseLabelOfHiddenHeads();
 
     int currentModel = 0;
+    QNSliderAndKnobLabel& valueLabel;
     QNGParameterList& paramList;
     QNAmpCabPanel& cabPanel;
 

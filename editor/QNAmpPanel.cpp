@@ -100,7 +100,8 @@ QNAmpPanel::QNAmpPanel (juce::Image picture, QNPluginExtAPI& apiToUse, QNGParame
 
     addAndMakeVisible (*valueLabel);
     valueLabel->setLookAndFeel (&QNLookAndFeelV1::getDefault());
-    valueLabel->setText ("VALUE", juce::dontSendNotification);
+    valueLabel->idleText = "VALUE";
+    valueLabel->setText (valueLabel->idleText, juce::dontSendNotification);
     valueLabel->setFont (QNLookAndFeelV1::widgetFontInfo_.getFont().withHeight (16.0f));
     valueLabel->setColour (juce::Label::textColourId, juce::Colour (0xffdfe6ee));
     valueLabel->addListener (this);

@@ -18,6 +18,7 @@
 #include "QNPluginExtAPI.h"
 #include "QNStateButton.h"
 #include "QNTextSlider.h"
+#include "QNTimeBase.h"
 #include "QNTransparentComponent.h"
 
 #include <BinaryDataCommon.h>
@@ -500,7 +501,9 @@ QNCompUIV1::QNCompUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce
       FXPagePoll (*this, *params, QNGRow::fxCompToggle, tickMs),
       api (apiToUse),
       paramList (params),
-      compressor (params != nullptr && params->fxModule != nullptr ? &params->fxModule->compressor : nullptr)
+      compressor (params != nullptr && params->fxModule != nullptr ? &params->fxModule->compressor : nullptr),
+      clock ([] { return QNTimeBase::nowMs(); }),
+      scrollSteps ((double) tickMs, juce::jmax (1, pointCount))
 {
     setOpaque (true);
     header = std::make_unique<FXPageHeader> (FXPageHeader::compressorPage, this, *paramList, QNGRow::fxCompToggle);
@@ -728,6 +731,7 @@ void QNCompUIV1::clearHistory()
     }
     skipRender = true;
     markSteady();
+    scrollSteps.restart();
     publish();
     inputMeter->leftLevel = inputMeter->rightLevel = -60.0f;
     outputMeter->leftLevel = outputMeter->rightLevel = -60.0f;
@@ -742,24 +746,33 @@ void QNCompUIV1::timerCallback()
 {
     ++tickCounter;
     bool arrived = false;
-    if (compressor != nullptr)
+    bool waiting = false;
+    // One point for each tick's time that passed, each with the next value
+    // that is ready (the last one held when none is).
+    const int steps = scrollSteps.take (clock());
+    for (int s = 0; s < steps; ++s)
     {
-        auto& h = compressor->history;
-        if (h.gainReduction.getSize() > 0)
+        if (compressor != nullptr)
         {
-            arrived = true;
-            gainReduction = h.gainReduction.getValue();
-            inputLevelLeft = h.inputLeft.getValue();
-            outputLevelLeft = h.outputLeft.getValue();
-            if (h.channelCount.load() == 2)
+            auto& h = compressor->history;
+            if (h.gainReduction.getSize() > 0)
             {
-                inputLevelRight = h.inputRight.getValue();
-                outputLevelRight = h.outputRight.getValue();
+                arrived = true;
+                gainReduction = h.gainReduction.getValue();
+                inputLevelLeft = h.inputLeft.getValue();
+                outputLevelLeft = h.outputLeft.getValue();
+                if (h.channelCount.load() == 2)
+                {
+                    inputLevelRight = h.inputRight.getValue();
+                    outputLevelRight = h.outputRight.getValue();
+                }
             }
         }
+        scrollHistories (gainReduction, outputLevelLeft, inputLevelLeft);
     }
+    if (compressor != nullptr)
+        waiting = compressor->history.gainReduction.getSize() > 0;
     skipRender = false;
-    scrollHistories (gainReduction, outputLevelLeft, inputLevelLeft);
     publish();
     if (! arrived)
         markSteadyIfFlat(); // a history that started at its resting values
@@ -772,5 +785,5 @@ void QNCompUIV1::timerCallback()
     }
     // The rest waits until the histories stand still and the meters show the
     // last values: a slower scroll would otherwise show.
-    paceNextPoll (arrived || ! isSteady());
+    paceNextPoll (arrived || waiting || ! isSteady());
 }

@@ -9,10 +9,12 @@
 #include "QNPivotPoint.h"
 #include "QNPoint.h"
 #include "QNTripleBuffer.h"
+#include "ScrollSteps.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,7 +62,7 @@ struct CPUniforms
 };
 
 /** The OpenGL part of the compressor page: three scrolling histories (input
-    level, output level, gain reduction; one point per page tick, newest at
+    level, output level, gain reduction; one point per page tick time, newest at
     the right end of the wave area) drawn in five translucent layers over the
     page background.
 
@@ -282,6 +284,9 @@ public:
     QNGParameterList* paramList;
     QNCompressorV1* compressor = nullptr;
     int tickCounter = 0;
+    /** The clock the histories scroll by (milliseconds): one point per
+        tickMs that passed, however late the timer fires. */
+    std::function<double()> clock;
 
 private:
     void timerCallback() override;
@@ -290,6 +295,8 @@ private:
     void setFeedOn (bool on) override;
     void emptyRings() override;
     void clearDisplay() override { clearHistory(); }
+
+    ScrollSteps scrollSteps;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNCompUIV1)
 };

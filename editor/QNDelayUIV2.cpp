@@ -2,6 +2,7 @@
 
 #include "FXClickButton.h"
 #include "FXComboBox.h"
+#include "FXPageLookAndFeel.h"
 #include "FXLabel.h"
 #include "FXMeter.h"
 #include "FXPageControls.h"
@@ -400,6 +401,11 @@ DelayPanel::DelayPanel (juce::OpenGLContext& c, juce::Image background, const ju
     baseRadius = 48.0f * g.sy;
     radiusScale = 175.0f * g.sy - 48.0f * g.sy;
     pageAspect = H * g.sx * 0.5f;
+    // Both fans at their highest level (1.2 of the scale past the inner
+    // radius), with a pixel of smoothed edge around them.
+    const int reach = (int) std::ceil (48.0f + 1.2f * 127.0f) + 2;
+    fanArea = juce::Rectangle<int>::leftTopRightBottom (327 - reach, 26 - 2, 893 + reach, 26 + reach)
+                  .getIntersection (pageBounds.withZeroOrigin());
     const int n = arcVertexCount - 1;
     indices.reserve ((size_t) (6 * n));
     for (int i = 1; i <= n; ++i)
@@ -460,7 +466,22 @@ void DelayPanel::publish()
 void DelayPanel::renderOverBackground (float)
 {
     const auto& f = frames.takeLatest();
-    if (f.hidden || program == nullptr)
+    const bool live = ! f.hidden && program != nullptr;
+    // The fans' area gets its picture again in every frame: blended over
+    // what the frame buffer kept from the last frame, the fans would add up
+    // to solid colour and stay after the levels went.
+    const juce::Point<int> size (hostLayer.width, hostLayer.height);
+    const auto drawPicture = [this, size] { overlayTexture (size, false); };
+    bool intoOwnFrame = false;
+    if (hostLayer.isValid() && live)
+    {
+        pictureKey.clear();
+        appendLayerKey (pictureKey);
+        intoOwnFrame = ownedFrame.begin (context, hostLayer, pictureKey, drawPicture);
+    }
+    if (hostLayer.isValid() && ! intoOwnFrame)
+        GLOwnedArea::scissored (hostLayer, true, drawPicture);
+    if (! live)
         return;
     glEnable (GL_MULTISAMPLE);
     glEnable (GL_BLEND);
@@ -476,6 +497,8 @@ void DelayPanel::renderOverBackground (float)
     floatpair::AreaShape<DelayVertex> (f.left, indices, GL_STATIC_DRAW).draw (*attributes);
     place (rightFanCentre);
     floatpair::AreaShape<DelayVertex> (f.right, indices, GL_STATIC_DRAW).draw (*attributes);
+    if (intoOwnFrame)
+        ownedFrame.end (context);
     fanFrames.fetch_add (1);
 }
 
@@ -487,6 +510,7 @@ void DelayPanel::openGLContextClosing()
 
 void DelayPanel::freeAllContextObjects()
 {
+    ownedFrame.release();
     program.reset();
     attributes.reset();
     uniforms.reset();
@@ -558,6 +582,7 @@ QNDelayUIV1::QNDelayUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, ju
 
     gridBox = std::make_unique<FXComboBox> (this, ORVO_FX_IMAGE (1124), paramList, QNGRow::fxDelayGrid);
     gridBox->setTooltip (juce::translate ("DelayGrid"));
+    gridBox->setLookAndFeel (&FXPageLookAndFeel::getDefault());
     for (int i = 0; i < 18; ++i)
         gridBox->addItem ("1/" + juce::String (QNDelayCore::slapNames[i]), i + 1);
     gridBox->setSelectedId ((int) paramList->getParameter (QNGRow::fxDelayGrid) + 1, juce::dontSendNotification);

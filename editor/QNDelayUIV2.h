@@ -2,6 +2,7 @@
 
 #include "FXPagePoll.h"
 #include "FloatPairShapes.h"
+#include "GLOwnedArea.h"
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"
 #include "QNBoundSliderListener.h"
@@ -165,6 +166,10 @@ struct DelayUniforms
     thread's fans and publish() hands a copy to the render thread, so the
     render thread never reads an array the timer writes; a frame is asked for
     only when the copy changed.
+    The fans are translucent and show only the levels of now: every frame
+    draws the picture under them again before the fans (the host leaves the
+    fans' area to the page), so nothing of an earlier frame stays in the
+    window's kept frame buffer, and a hidden fan leaves the plain picture.
 
     Threading: construction, push, collapse, show/hide and publish on the
     message thread; renderOverBackground, the context callbacks and the
@@ -177,6 +182,8 @@ public:
 
     void renderOverBackground (float scale) override;
     void openGLContextClosing() override;
+    /** The rectangle the fans can reach at their highest level (page pixels). */
+    juce::Rectangle<int> ownedArea() const override { return fanArea; }
 
     /** Deletes the program and its handles (render thread). */
     void freeAllContextObjects();
@@ -221,6 +228,10 @@ public:
 
 private:
     QNTripleBuffer<Frame> frames;
+    juce::Rectangle<int> fanArea;
+    /** The picture under the fans and the fans over it, copied into the frame in one piece. */
+    GLOwnedArea ownedFrame;
+    std::vector<juce::uint64> pictureKey;
     /** Pushes since the newest value last differed from the one before it:
         once every outer vertex holds the same radius, a push moves nothing. */
     int steadyPushes = 0;

@@ -6,6 +6,7 @@
 
 #include "FXClickButton.h"
 #include "FXComboBox.h"
+#include "FXPageLookAndFeel.h"
 #include "FXImageButton.h"
 #include "FXLabel.h"
 #include "FXMeter.h"
@@ -504,12 +505,13 @@ void EQControlPanel::paint (juce::Graphics& g)
         g.setColour (colours[(size_t) solo + 1].withAlpha ((juce::uint8) 0x33));
         g.fillRect (soloArea);
     }
-    g.setOpacity (1.0f);
     for (int b = 0; b < numBands; ++b)
         if (activated[(size_t) b])
         {
             const auto& point = bandPoints[(size_t) b];
             const auto& image = point.sprite->isSelected ? point.sprite->selected : point.sprite->normal;
+            // A band switched off stays where it is, faded: it shapes nothing.
+            g.setOpacity (EQBandRows::read (*paramList, b).enabled ? 1.0f : disabledPointOpacity);
             if (image.isValid())
                 g.drawImageAt (image, point.x - point.halfSize, point.y - point.halfSize);
         }
@@ -836,9 +838,10 @@ EQUICore::EQUICore (QNPluginExtAPI* apiToUse, QNGParameterList* params, QNEQV1& 
 
     slopeBox = std::make_unique<FXComboBox> (this, ORVO_FX_IMAGE (1124), nullptr, QNGRow::none);
     for (int order = 1; order <= 6; ++order)
-        slopeBox->addItem (juce::String (6 * order), order);
+        slopeBox->addItem (juce::String (6 * order) + " dB/oct", order);
+    slopeBox->setLookAndFeel (&FXPageLookAndFeel::getDefault());
     slopeBox->setVisible (false);
-    slopeBox->setTooltip (juce::translate ("EQGain"));
+    slopeBox->setTooltip (juce::translate ("EQSlope"));
 
     removeButton = std::make_unique<FXClickButton> (this, ORVO_FX_IMAGE (1112), true);
     removeButton->setTooltip (juce::translate ("EQRemove"));

@@ -127,6 +127,8 @@ public:
 
     static constexpr int panelWidth = 1020;
     static constexpr int panelHeight = 205;
+    /** The opacity of the point of a band that is placed but switched off. */
+    static constexpr float disabledPointOpacity = 0.35f;
 
     QNPluginExtAPI* api;
     QNGParameterList* paramList;

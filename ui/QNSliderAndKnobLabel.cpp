@@ -16,7 +16,12 @@ void QNSliderAndKnobLabel::setOwner (QNSliderAndKnob* control)
 
     owner = control;
     if (control == nullptr)
+    {
+        hideEditor (true);
+        setEditable (false, false, false);
+        setText (idleText, juce::dontSendNotification);
         return;
+    }
 
     if (control->valueLabel != nullptr && control->valueLabel != this)
         control->valueLabel->owner = nullptr;

@@ -18,8 +18,9 @@ public:
     using QNLabel::QNLabel;
     ~QNSliderAndKnobLabel() override;
 
-    /** Shows control from now on (null detaches); the previous owner stops
-        writing here. The label becomes editable on a single click. */
+    /** Shows control from now on; the previous owner stops writing here. The
+        label becomes editable on a single click. Null detaches: the label
+        shows idleText and takes no typing until its next owner. */
     void setOwner (QNSliderAndKnob* control);
 
     void editorValueChanged (juce::TextEditor&) override;
@@ -29,6 +30,8 @@ public:
     static bool isWellFormedNumber (const juce::String& text);
 
     QNSliderAndKnob* owner = nullptr;
+    /** What the label shows without an owner. */
+    juce::String idleText;
 
 private:
     friend class QNSliderAndKnob;

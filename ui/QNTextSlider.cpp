@@ -5,6 +5,8 @@
 #include "QNParam.h"
 #include "QNParameterList.h"
 
+#include <cmath>
+
 QNTextSlider::QNTextSlider (juce::Slider::Listener* l, double step, const char* data, int size,
                             QNParameterList* list, QNParamRow index, const juce::String& name, bool isLog)
     : QNAutomationControl (list, index, QNControlGestures::changeListenerOf (l)),
@@ -201,7 +203,12 @@ double QNTextSlider::constrained (double v) const
 
 juce::String QNTextSlider::formatValue (double v) const
 {
-    return decimals > 0 ? juce::String (v, decimals) : juce::String ((int) v);
+    if (decimals <= 0)
+        return juce::String ((int) v);
+    // A value that rounds to zero reads "0.0", never "-0.0".
+    const double scale = std::pow (10.0, decimals);
+    const double shown = std::round (v * scale) / scale;
+    return juce::String (shown == 0.0 ? 0.0 : shown, decimals);
 }
 
 juce::String QNTextSlider::displayText() const

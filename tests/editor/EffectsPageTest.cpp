@@ -335,6 +335,7 @@ TEST_F (EffectsPage, CompressorRunsOnlyWhileShownAndOnAndMovesItsMetersEveryFour
     open (true);
     showPage (FXPageHeader::compressorPage);
     auto& page = comp();
+    page.clock = testclock::stepping (0.0, QNCompUIV1::tickMs); // a timer on time
     auto& history = rack().compressor.history;
     EXPECT_FALSE (page.isLive()) << "the compressor is off";
 
@@ -389,6 +390,51 @@ TEST_F (EffectsPage, CompressorRunsOnlyWhileShownAndOnAndMovesItsMetersEveryFour
     EXPECT_FALSE (page.isLive());
 }
 
+TEST_F (EffectsPage, CompressorHistoriesScrollByTheTimeThatPassedHoweverTheTimerFires)
+{
+    // 520 ms are 40 points of the history, whether the timer comes on time,
+    // late (a loaded machine), early or only every third period.
+    open (true);
+    showPage (FXPageHeader::compressorPage);
+    auto& page = comp();
+    mouse->click (centreOf (*page.header->pageSwitch));
+    ASSERT_TRUE (page.isLive());
+    auto& history = rack().compressor.history;
+    auto feed = [&] (float db) {
+        const float linear = std::pow (10.0f, db / 20.0f);
+        history.gainReduction.feed (linear);
+        history.gainReduction.insert();
+        for (auto* ring : { &history.inputLeft, &history.outputLeft })
+        {
+            ring->feed (linear);
+            ring->insert();
+        }
+    };
+    const int newest = page.pointCount - 1;
+    // The page keeps the clock (its timer may read it after the test's last line).
+    auto now = std::make_shared<double> (0.0);
+    page.clock = [now] { return *now; };
+    for (const double start : testclock::startTimes())
+        for (const double intervalMs : { 13.0, 20.0, 8.0, 40.0 })
+        {
+            *now = start;
+            page.clearHistory();
+            feed (-6.0f);
+            page.tick(); // the -6 dB point enters
+            feed (-20.0f);
+            const int ticks = juce::roundToInt (520.0 / intervalMs);
+            for (int t = 0; t < ticks; ++t)
+            {
+                *now += intervalMs;
+                page.tick();
+            }
+            const auto& in = page.inHistory.vertices;
+            EXPECT_NEAR (in[(size_t) (newest - 40)].amplitude, -6.0f, 0.01f) << intervalMs << " ms from " << start;
+            EXPECT_NEAR (in[(size_t) (newest - 39)].amplitude, -20.0f, 0.01f) << intervalMs << " ms from " << start;
+            EXPECT_NEAR (in[(size_t) (newest - 41)].amplitude, WaveUIGL::floorDb, 0.01f) << intervalMs << " ms from " << start;
+        }
+}
+
 TEST_F (EffectsPage, CompressorPollsSlowlyOnceNothingArrivesAndCatchesUpAtTheFirstValue)
 {
     // A window left open with nothing playing: the live display rests at a
@@ -397,6 +443,7 @@ TEST_F (EffectsPage, CompressorPollsSlowlyOnceNothingArrivesAndCatchesUpAtTheFir
     open (true);
     showPage (FXPageHeader::compressorPage);
     auto& page = comp();
+    page.clock = testclock::stepping (0.0, QNCompUIV1::tickMs); // a timer on time
     mouse->click (centreOf (*page.header->pageSwitch));
     ASSERT_TRUE (page.isLive());
     auto& history = rack().compressor.history;
@@ -702,7 +749,7 @@ TEST_F (EffectsPage, EqualiserBandTypesFollowTheirRules)
         EXPECT_EQ (page.gainSlider->isVisible(), ! cut);
         if (cut)
         {
-            EXPECT_EQ (page.slopeBox->getText(), juce::String (6 * c.orderAfter));
+            EXPECT_EQ (page.slopeBox->getText(), juce::String (6 * c.orderAfter) + " dB/oct");
         }
     }
     // The row of the type the band has writes nothing.

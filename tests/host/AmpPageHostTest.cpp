@@ -99,6 +99,25 @@ TEST_F (AmpPageHost, ShowsThePageAndEveryGestureChangesItsRowAndOnlyItsPixels)
     }
 }
 
+// The value label belongs to the knob last turned; once another model's head
+// is shown, typing into it changes nothing of the head that went, and the
+// label reads as before any knob was turned.
+TEST_F (AmpPageHost, TheValueLabelLetsGoOfAHeadThatIsNoLongerShown)
+{
+    auto r = editor ({ "--click", at::ampTab, "--shot", file ("label-first.png").getFullPathName(),
+                       "--drag", "655,430,655,410", "--click", at::modelButton (1), "--pause", "700",
+                       "--click", "835,558", "--type", "9", "--key", "Return",
+                       "--state-out", file ("label-typed.state").getFullPathName(),
+                       "--shot", file ("label-after.png").getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_NEAR (storedRow (file ("label-typed.state"), "AMP-57D-Gain"), 3.5 + 0.2 * 11.0, 0.05) << "as the drag left it";
+    EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t208\n"), 1) << r.output;
+    EXPECT_EQ (storedText (file ("label-typed.state"), "AMP-Type-Index"), modelNames[1]);
+    const auto first = load (file ("label-first.png")), after = load (file ("label-after.png"));
+    ASSERT_TRUE (first.isValid() && after.isValid()) << r.output;
+    EXPECT_EQ (differingPixels (first, after, at::valueLabel), 0) << "the label reads as at first";
+}
+
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 /** Level (dB) and octave band levels (dB, 63 Hz .. 8 kHz) of [from, from + 1 s). */
 struct Sound

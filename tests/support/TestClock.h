@@ -2,6 +2,7 @@
 
 #include "QNTimeBase.h"
 
+#include <functional>
 #include <vector>
 
 /** The clock the tests read: the same time base as the code under test
@@ -39,6 +40,13 @@ public:
 private:
     double end;
 };
+
+/** A clock of the test's own for code that reads the time once a poll:
+    the first reading is startMs, each later one stepMs after the one before. */
+inline std::function<double()> stepping (double startMs, double stepMs)
+{
+    return [t = startMs - stepMs, stepMs]() mutable { return t += stepMs; };
+}
 
 /** Start times for a test that drives a clock of its own, in milliseconds of
     uptime: a machine just started, an hour, ten days, 2^31 ms (where a signed

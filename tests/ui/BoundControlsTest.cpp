@@ -344,6 +344,24 @@ TEST (BoundControls, BarFramesAndMultipleHandlesShareOneScale)
     EXPECT_EQ (values[3], 10) << "one scale both ways, and the end holds it at 1 or more";
 }
 
+TEST (BoundControls, TextSliderNeverReadsMinusZero)
+{
+    // A threshold field of -59.9..0 dB, its lower end as a row's float gives
+    // it: a step count from there lands a hair below zero at 0 dB. Values that
+    // round to zero read as zero.
+    Page page;
+    QNTextSlider text (&page, 0.1, nullptr, 0, nullptr, ControlTable::levelIndex, "threshold", false);
+    text.setRange ((double) -59.9f, 0.0, 0.1);
+    text.setTextValueSuffix ("dB");
+    struct Case { double value; const char* shown; };
+    for (auto [value, shown] : { Case { -0.04, "0.0 dB" }, { -0.0, "0.0 dB" }, { 0.0, "0.0 dB" }, { -0.06, "-0.1 dB" },
+                                 { -18.0, "-18.0 dB" }, { -59.9, "-59.9 dB" } })
+    {
+        text.setValue (value, juce::dontSendNotification);
+        EXPECT_EQ (text.displayText(), shown) << value;
+    }
+}
+
 TEST (BoundControls, TextSliderDragsTypesAndEscapes)
 {
     ControlTable table;

@@ -112,4 +112,26 @@ TEST (TranslationFile, ShippedFileIsWellFormedAndCoversTheCoreKeys)
     }
     EXPECT_NE (strings.translate ("LoadSamplesFailed"), "LoadSamplesFailed");
 }
+
+TEST (TranslationFile, TheAmplifierAndEffectsPagesTextsSayWhatTheControlsDo)
+{
+    const juce::LocalisedStrings strings (shippedTranslationFile(), false);
+    struct Case
+    {
+        const char* key;
+        const char* says;
+        const char* never;
+    };
+    for (auto [key, says, never] : { Case { "DIGainC", "Direct signal level", "Microphone" },
+                                     Case { "DIC", "Microphone 1 level", "Direct" }, // the main page's microphone level
+                                     Case { "RoomMic", "Room microphone", "RoomMic" },
+                                     Case { "LinkGainC", "other linked channels", "master" },
+                                     Case { "EQSlope", "dB per octave", "Gain" },
+                                     Case { "DelayGrid", "Grid", "DelayGrid" } })
+    {
+        const auto text = strings.translate (key, {});
+        EXPECT_TRUE (text.contains (says)) << key << ": " << text;
+        EXPECT_FALSE (text.containsIgnoreCase (never)) << key << ": " << text;
+    }
+}
 } // namespace

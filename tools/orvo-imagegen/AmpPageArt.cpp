@@ -1234,11 +1234,8 @@ void pageBackground (Graphics& g, Rect r)
     }
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.drawHorizontalLine (470, 0.0f, r.getWidth());
-    // The model row's caption above its buttons.
-    say (g, "MODEL", { 1121.0f, 56.0f, 102.0f, 12.0f }, Colour (0xff9aa0a8), fontOf ("DejaVu Sans", 8.5f, juce::Font::bold));
-    for (int i = 0; i < 6; ++i)
-        say (g, juce::String (i + 1), { 1121.0f + 17.0f * (float) i, 88.0f, 17.0f, 10.0f }, Colour (0xff7a8088),
-             fontOf ("DejaVu Sans", 7.5f, juce::Font::bold), juce::Justification::centred, 0.0f);
+    // (The model row's captions belong to the head view, which draws them:
+    // the cabinet view hides the model buttons.)
 }
 
 void controlBar (Graphics& g, Rect r)

@@ -289,6 +289,18 @@ void equaliserArt (Graphics& g)
         caption (g, m.text, { x - 16.0f, area.getBottom() - 12.0f, 32.0f, 10.0f }, Colour (0xff5c6670), 7.0f);
     }
     caption (g, "Hz", { area.getRight() - 24.0f, area.getBottom() - 12.0f, 20.0f, 10.0f }, Colour (0xff5c6670), 7.0f);
+    // The spectra have a scale of their own, 0 dB at the top edge down to
+    // -90 dB at the bottom: marked on the right, in the input spectrum's grey.
+    for (int db = -30; db >= -60; db -= 30)
+    {
+        const float y = area.getY() + (float) -db / 90.0f * 188.0f;
+        g.setColour (juce::Colours::white.withAlpha (0.07f));
+        g.drawHorizontalLine ((int) y, area.getRight() - 10.0f, area.getRight());
+        caption (g, juce::String (db) + " dB", { area.getRight() - 52.0f, y - 11.0f, 48.0f, 10.0f }, Colour (0xff7c8690), 7.0f,
+                 juce::Justification::centredRight);
+    }
+    caption (g, "GAIN dB", { area.getX() + 3.0f, area.getY() + 4.0f, 60.0f, 10.0f }, Colour (0xff4c5660), 7.0f,
+             juce::Justification::centredLeft);
     caption (g, "INPUT", { area.getRight() - 150.0f, area.getY() + 4.0f, 40.0f, 10.0f }, Colour (0xff7c8690), 7.0f);
     caption (g, "OUTPUT", { area.getRight() - 104.0f, area.getY() + 4.0f, 44.0f, 10.0f }, Colour (0xffc8d0d8), 7.0f);
     caption (g, "SUM", { area.getRight() - 56.0f, area.getY() + 4.0f, 40.0f, 10.0f }, Colour (0xff00b0ec), 7.0f);
@@ -348,15 +360,6 @@ void delayArt (Graphics& g)
     // The hint for placing a tap, in the grid's empty corner.
     caption (g, "DOUBLE-CLICK TO ADD AN ECHO", { grid.getRight() - 150.0f, grid.getY() + 4.0f, 130.0f, 10.0f },
              Colour (0xff3e4852), 6.5f, juce::Justification::centredRight);
-    // The inner edges the level fans hang from, above the tap row's two ends.
-    for (float x : { 327.0f, 893.0f })
-    {
-        juce::Path arc;
-        arc.addCentredArc (x, 26.0f, 48.0f, 48.0f, 0.0f, juce::MathConstants<float>::halfPi,
-                           juce::MathConstants<float>::pi + juce::MathConstants<float>::halfPi, true);
-        g.setColour (accent.withAlpha (0.22f));
-        g.strokePath (arc, juce::PathStrokeType (1.0f));
-    }
     caption (g, "GRID", { 920.0f, 200.0f, 60.0f, 10.0f }, captionGrey, 7.5f);
     valueField (g, { 920.0f, 213.0f, 60.0f, 26.0f });
     well (g, { 288.0f, 246.0f, 636.0f, 34.0f }, 5.0f);
