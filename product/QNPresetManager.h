@@ -12,6 +12,7 @@
 #include <vector>
 
 class QNParameterList;
+struct stat;
 
 /** Preset kinds; the value is stored in files and selects a manager. */
 enum PresetType
@@ -215,7 +216,9 @@ public:
         document or refused. */
     bool loadGlobalPreset (const juce::String& path, juce::String& reason);
 
-    /** Marks the listed record of a file damaged, with the reason. */
+    /** Marks the listed record of a file damaged, with the reason. The
+        refusal is remembered: later scans list the file damaged again until
+        its size or modification time changes. */
     void markDamaged (const juce::String& path, const juce::String& reason);
 
     /** Checks a file a save dialog is about to write: inside the root by
@@ -271,6 +274,8 @@ private:
     struct Scan;
     void scanFolder (FileTreeNode& node, const juce::String& folder, bool noRecurse, Scan& scan, int depth);
     void copyToCurrent (const PresetInfo& entry);
+    /** Makes a file loadPreset loaded the current preset, on the message thread. */
+    void makeLoadedCurrent (const juce::String& path);
     void updateStateSnapshot();
     void applyRestoredState (const juce::String& name, const juce::String& folder);
     int findListed (const juce::String& path) const;
@@ -290,6 +295,16 @@ private:
     std::shared_ptr<Alive> alive;
     /** loadPreset calls so far, and the one waiting for its response file (0: none). */
     int loads = 0, waitingLoad = 0;
+
+    /** A file the loader refused, as it was then (size and modification time). */
+    struct Refusal
+    {
+        juce::int64 size = -1, seconds = 0, nanoseconds = 0;
+        juce::String reason;
+        bool matches (const struct stat& status) const noexcept;
+    };
+    /** Refused files by full path. */
+    std::map<juce::String, Refusal> refusals;
 
     mutable juce::SpinLock stateLock;
     juce::String nameForState, folderForState;

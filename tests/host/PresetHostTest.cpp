@@ -345,6 +345,68 @@ TEST_F (PresetHost, FolderRowsListTheirFoldersWhenClicked)
     EXPECT_EQ (storedRow (live, "M-Pan"), -30) << "Live's first preset";
     EXPECT_EQ (storedRow (root, "M-Pan"), -10) << "the root's first preset";
 
+    const juce::Colour selected (0xffa2e2f6), plain (0xffffffff);
+    const auto shotRock = load (rockShot), shotLive = load (liveShot), shotReopened = load (reopened);
+    ASSERT_TRUE (shotRock.isValid() && shotLive.isValid() && shotReopened.isValid()) << r.output;
+    auto at = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y); };
+    EXPECT_EQ (at (shotRock, tree::background (1)), selected);
+    EXPECT_EQ (at (shotRock, tree::background (0)), plain);
+    EXPECT_EQ (at (shotLive, tree::background (2)), selected);
+    EXPECT_EQ (at (shotLive, tree::background (1)), plain);
+    EXPECT_EQ (at (shotReopened, tree::background (2)), selected) << "the current preset's folder";
+}
+// A fresh install starts on "Default", whatever the stored name inside it
+// (the set-up tool saves a fresh instance's state, which names "Preset"): the
+// bar reads "Default" and the browser marks its row, start after start.
+TEST_F (PresetHost, EveryStartBeginsOnTheDefaultPreset)
+{
+    writePreset ("Default", 0, "Preset");
+    writePreset ("Other", -10);
+    // The bar and the row as they look once Default was loaded from the browser.
+    const auto reference = file ("start-reference.png");
+    auto r = editor ({ "--click", at::load, "--double-click", at::firstRow, "--shot-screen", reference.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto expected = load (reference);
+    ASSERT_TRUE (expected.isValid()) << r.output;
+    const Area barFace { 533, 11, 150, 26 }, firstRow { at::browserX + 205, at::browserY + 92, 500, 20 };
+
+    for (int start = 0; start < 20; ++start)
+    {
+        const auto shot = file (("start-" + juce::String (start) + ".png").toRawUTF8());
+        r = editor ({ "--click", at::load, "--shot-screen", shot.getFullPathName() });
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        const auto seen = load (shot);
+        ASSERT_TRUE (seen.isValid()) << r.output;
+        EXPECT_EQ (differingPixels (seen, expected, barFace), 0) << "start " << start << ": the bar does not read Default";
+        EXPECT_EQ (differingPixels (seen, expected, firstRow), 0) << "start " << start << ": the Default row is not marked";
+    }
+}
+
+// A preset saved under a name stores that name, not the current preset's.
+TEST_F (PresetHost, ASavedPresetStoresItsOwnName)
+{
+    writePreset ("Default", 0, "Preset");
+    auto r = editor ({ "--click", at::save, "--type", "Mine", "--click", at::dialogSave });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    auto document = juce::parseXML (presetFolder().getChildFile ("Mine.orvostate"));
+    ASSERT_NE (document, nullptr) << r.output;
+    EXPECT_EQ (document->getStringAttribute ("Name"), "Mine");
+}
+// A preset the loader refused stays refused when the browser scans again:
+// Next passes over it instead of trying it again and warning again.
+TEST_F (PresetHost, ARefusedPresetStaysRefusedAfterARescan)
+{
+    writePreset ("A", -10);
+    writeBrokenPreset ("Bad");
+    writePreset ("C", -30);
+    const auto afterRescan = file ("refused-next.state");
+    auto r = editor ({ "--click", at::next, "--click", at::next, "--key", "Return", "--click", at::load, "--click", at::next,
+                       "--state-out", afterRescan.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (occurrences (r.output, "window\tWarning\t"), 1) << r.output;
+    EXPECT_EQ (storedRow (afterRescan, "M-Pan"), -30) << "Next from A passes over Bad to C";
+}
+
 // After a host restores a project whose preset folder is another existing
 // folder, the browser's folder button names that folder, as a new window of
 // the plug-in does.
