@@ -905,11 +905,13 @@ void QNRiffPanelV3::quantizeChosen (int newIndex)
         return;
     }
     juce::Component::SafePointer<QNRiffPanelV3> page (this);
-    QNPrompt::getCurrent().askOkCancel ({}, juce::translate ("Do you want to preserve the note durations?"),
-                                        [page, oldIndex, newIndex] (int answer) {
-                                            if (page != nullptr)
-                                                page->applyQuantize (oldIndex, newIndex, answer == 1);
-                                        });
+    // "Yes" rescales the notes to keep their lengths in time, "No" keeps
+    // their steps; either answer takes the new quantize.
+    QNPrompt::getCurrent().askYesNo ({}, juce::translate ("Do you want to preserve the note durations?"),
+                                     [page, oldIndex, newIndex] (int answer) {
+                                         if (page != nullptr)
+                                             page->applyQuantize (oldIndex, newIndex, answer == 1);
+                                     });
 }
 
 void QNRiffPanelV3::applyQuantize (int oldIndex, int newIndex, bool preserveDurations)

@@ -430,4 +430,45 @@ TEST_F (PresetHost, TheFolderButtonFollowsARestoredPresetFolder)
     ASSERT_TRUE (a.isValid() && b.isValid()) << r.output;
     EXPECT_EQ (differingPixels (a, b, tree::folderButton), 0);
 }
+
+// The replace question asks "Yes" or "No" without an icon: its first button
+// reads otherwise than a warning's "OK", and its corner shows only the band.
+TEST_F (PresetHost, TheReplaceQuestionAsksYesOrNoWithoutAnIcon)
+{
+    writePreset ("Default", 0, "Preset");
+    writeBrokenPreset ("Bad");
+    const auto warning = file ("question-warning.png"), question = file ("question-replace.png");
+    // From Default, Next wraps to Bad, which is refused with a warning; then
+    // Default is saved over itself.
+    auto r = editor ({ "--click", at::next, "--shot-screen", warning.getFullPathName(), "--key", "Return", "--click", at::save,
+                       "--type", "Default", "--click", at::dialogSave, "--shot-screen", question.getFullPathName(), "--key",
+                       "Return" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto w = load (warning), q = load (question);
+    ASSERT_TRUE (w.isValid() && q.isValid()) << r.output;
+    const auto warningBox = windowArea (r.output, "Warning", 0), questionBox = windowArea (r.output, "Warning", 1);
+    ASSERT_EQ (warningBox.getWidth(), 460) << r.output;
+    ASSERT_EQ (questionBox.getWidth(), 460) << r.output;
+    const int boxX = questionBox.getX(), boxY = questionBox.getY();
+    const Area warningOkFace { warningBox.getX() + 350, warningBox.getY() + 138, 90, 20 },
+        questionFirst { boxX + 250, boxY + 138, 90, 20 };
+    int differing = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 90; ++x)
+            differing += w.getPixelAt (warningOkFace.getX() + x, warningOkFace.getY() + y)
+                                 != q.getPixelAt (questionFirst.getX() + x, questionFirst.getY() + y)
+                             ? 1
+                             : 0;
+    EXPECT_GT (differing, 20) << "the first button reads OK";
+    const Area iconCorner { boxX + 21, boxY + 21, 27, 27 }, bandBeside { boxX + 61, boxY + 21, 27, 27 };
+    int icon = 0;
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < 27; ++x)
+            icon += q.getPixelAt (iconCorner.getX() + x, iconCorner.getY() + y) != q.getPixelAt (bandBeside.getX() + x, bandBeside.getY() + y)
+                        ? 1
+                        : 0;
+    EXPECT_EQ (icon, 0) << "an icon in the question's corner";
+    EXPECT_GT (colours (w, iconCorner.withPosition (warningBox.getPosition() + juce::Point<int> (21, 21))), 3)
+        << "the warning keeps its icon";
+}
 } // namespace presethost
