@@ -191,7 +191,9 @@ void QNRiffPanelV3::buildAttributeRow()
     addItems (*bendTypeBox, QNRiffNote::bendTypeNames_);
     bendEditorButton = clickButton (this, Art::bendEditorButton, "Open Bend Editor");
     durationIcon = icon (Art::durationIcon);
-    durationSlider = slider (this, Art::textSlider60, 1, 100, "Note Duration\n*Can also be adjusted by ctrl-dragging the note horizontally.", "%");
+    // The grid's second modifier is the F key held (EditModifiers::fine):
+    // Ctrl is the command key here.
+    durationSlider = slider (this, Art::textSlider60, 1, 100, "Note Duration\n*Can also be adjusted by dragging the note's end sideways with F held.", "%");
 
     for (auto* c : componentsOf (pitchIcon.get(), pitchBox.get(), strumDirectionBox.get(), velocityIcon.get(),
                                  velocitySlider.get(), offVelocityIcon.get(), offVelocitySlider.get(),

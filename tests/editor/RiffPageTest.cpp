@@ -164,6 +164,26 @@ TEST_F (RiffPage, SitsInTheLowerHalfWithItsViewerAndTools)
     EXPECT_FALSE (page->pitchBox->isVisible());
 }
 
+// The page's tooltips name the keys this build uses: Ctrl is the command key,
+// and the duration drag wants F held.
+TEST_F (RiffPage, TooltipsNameTheKeysOfThisBuild)
+{
+    juce::StringArray tips;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c) {
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (&c))
+            if (const auto tip = client->getTooltip(); tip.isNotEmpty())
+                tips.add (tip);
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (*page);
+    ASSERT_GT (tips.size(), 20);
+    for (auto& tip : tips)
+        for (auto* other : { "ctrl-drag", "cmd", "option", "command" })
+            EXPECT_FALSE (tip.containsIgnoreCase (other)) << tip;
+    EXPECT_TRUE (page->durationSlider->getTooltip().contains ("with F held")) << page->durationSlider->getTooltip();
+}
+
 TEST_F (RiffPage, GridWidthFollowsTheRiffLength)
 {
     struct Case
