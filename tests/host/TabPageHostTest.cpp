@@ -265,4 +265,63 @@ TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
     EXPECT_EQ (firstDifferingFrame (a, b), a.size()) << "first differing frame";
 #endif
 }
+
+// Tremolo-picked notes keep their fret numbers: the bars go on the stem below
+// the number, so a picked note's number looks as a plain one's does.
+TEST_F (TabPageHost, TremoloBarsLeaveTheFretNumbersClear)
+{
+    using namespace tabtest;
+    FileWriter w (Version::v500);
+    SongPlan plan;
+    plan.tempo = 120;
+    plan.title = "Picked";
+    w.songHead (plan, 1, 1);
+    HeaderPlan h;
+    h.numerator = 4;
+    h.denominator = 4;
+    w.measureHeader (0, h);
+    w.track (0, TrackPlan {});
+    w.tracksEnd();
+    // Quarter notes at fret 12 on the lowest string: picked in 32nds, plain,
+    // picked in 16ths, plain.
+    auto quarter = [] (int picking) {
+        BeatPlan b;
+        b.notes = { fretOn (5, 12) };
+        if (picking > 0)
+            b.notes[0].effects = { 0x00, 0x04, (uint8_t) picking };
+        return b;
+    };
+    w.lastMeasure = true;
+    w.measure ({ quarter (3), quarter (0), quarter (2), quarter (0) });
+    const auto tab = file ("picked.gp5");
+    ASSERT_TRUE (tab.replaceWithData (w.data.data(), w.data.size()));
+
+    const auto shot = file ("picked.png");
+    auto r = editor ({ "--click", at::tabTab, "--pause", "500", "--click", at::load, "--pause", "500", "--click", at::chooserFileBox,
+                       "--key", "ctrl+a", "--type", tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500",
+                       "--shot", shot.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto picture = load (shot);
+    ASSERT_TRUE (picture.isValid()) << r.output;
+
+    // The staff's lowest string lies at window row 467, the stems reach down to
+    // row 494: they are found in the row above their ends.
+    constexpr int lowestString = 467, stemRow = 493;
+    std::vector<int> stems;
+    for (int x = 100; x < 1140; ++x)
+        if (picture.getPixelAt (x, stemRow).getBrightness() < 0.4f && (stems.empty() || x > stems.back() + 2))
+            stems.push_back (x);
+    ASSERT_EQ (stems.size(), 4u) << "stems";
+    // The third beat (picked in 16ths) against the fourth (plain): the same
+    // number, and below it bars only on the picked one's stem.
+    auto differing = [&] (int top, int height) {
+        int n = 0;
+        for (int y = top; y < top + height; ++y)
+            for (int dx = -10; dx <= 10; ++dx)
+                n += picture.getPixelAt (stems[2] + dx, y) != picture.getPixelAt (stems[3] + dx, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ (differing (lowestString - 7, 14), 0) << "the bars cross the fret number";
+    EXPECT_GT (differing (lowestString + 8, 18), 20) << "no bars on the stem";
+}
 } // namespace tabpagehost
