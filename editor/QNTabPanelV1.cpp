@@ -19,6 +19,7 @@
 #include "QNERiffer.h"
 #include "QNRiff.h"
 #include "QNSequencer.h"
+#include "QNTab.h"
 #include "QNTabMeasureConversion.h"
 #include "QNTabSong.h"
 #include "QNTabViewer.h"
@@ -368,9 +369,15 @@ void QNTabPanelV1::updateTabTrackBox()
         return;
     }
     trackBox->clear (juce::dontSendNotification);
-    // Every track of the song is listed; the unplayable ones are disabled.
+    // Every track of the song is listed by number and name (a long name is
+    // cut); the unplayable ones are disabled.
     for (int n = 1; n <= (int) song->tracks.size(); ++n)
-        trackBox->addItem (juce::String (n), n);
+    {
+        auto name = QNTab::shownText (song->tracks[(size_t) n - 1].name).trim();
+        if (name.length() > maxTrackNameLength)
+            name = name.substring (0, maxTrackNameLength - 1).trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
+        trackBox->addItem (name.isEmpty() ? juce::String (n) : juce::String (n) + "  " + name, n);
+    }
     for (int n = 1; n <= (int) song->tracks.size(); ++n)
         trackBox->setItemEnabled (n, song->tracks[(size_t) n - 1].isPlayable());
     const int id = juce::jlimit (1, (int) song->tracks.size(), (int) list.getParameter (QNGRow::tTrackIndex) + 1);
