@@ -146,6 +146,7 @@ QNRiffPanelV3::QNRiffPanelV3 (OrvoAudioProcessor& p)
     if (auto* content = riffLoadWindow->content.get())
         content->loadRiffFile = [this] (const juce::File& file) { return commands.loadRiffFile (file); };
     riffLoadWindow->setVisible (false);
+    riffLoadWindow->addComponentListener (this);
 
     setWantsKeyboardFocus (true);
     checkMapStatus();
@@ -308,6 +309,7 @@ QNRiffPanelV3::~QNRiffPanelV3()
     riffSaveWindow.reset();
     if (riffLoadWindow != nullptr)
     {
+        riffLoadWindow->removeComponentListener (this);
         riffLoadWindow->removeAllChangeListeners();
         riffLoadWindow->removeFromDesktop();
     }
@@ -1122,15 +1124,27 @@ void QNRiffPanelV3::showSaveWindow()
     riffSaveWindow->toFront (true);
 }
 
+void QNRiffPanelV3::takeKeysBack()
+{
+    if (! isShowing())
+        return;
+    if (auto* top = getTopLevelComponent())
+        top->toFront (true);
+    riffMap->grabKeyboardFocus();
+}
+
+void QNRiffPanelV3::componentVisibilityChanged (juce::Component& component)
+{
+    // The riff browser had the keys: once it is gone they come back to the
+    // grid and the page.
+    if (&component == riffLoadWindow.get() && ! component.isVisible())
+        takeKeysBack();
+}
+
 void QNRiffPanelV3::riffSaved()
 {
     // The save window had the keys: they come back to the grid and the page.
-    if (isShowing())
-    {
-        if (auto* top = getTopLevelComponent())
-            top->toFront (true);
-        riffMap->grabKeyboardFocus();
-    }
+    takeKeysBack();
     riffChanged();
     auto* riff = riffer.riff;
     if (riff == nullptr || params.getParameter (QNGRow::rSyncToggle) >= 0.5f)

@@ -60,6 +60,7 @@ class QGLocalPluginController;
 
     Threading: message thread. */
 class QNRiffPanelV3 : public juce::Component,
+                      private juce::ComponentListener,
                       public juce::ChangeListener,
                       public juce::Button::Listener,
                       public juce::Slider::Listener,
@@ -180,6 +181,11 @@ public:
     std::unique_ptr<FXComboBox> timeSignatureBox, quantizeBox;
 
 private:
+    /** Gives the keys back to the grid and the page (a window of the page
+        that had them went away), bringing the plug-in's window to the front. */
+    void takeKeysBack();
+    void componentVisibilityChanged (juce::Component&) override;
+
     void buildAttributeRow();
     void buildToolBar();
     void placeAttributeRow (QNRiffPageRules::SelectionClass kind);
