@@ -324,4 +324,59 @@ TEST_F (TabPageHost, TremoloBarsLeaveTheFretNumbersClear)
     EXPECT_EQ (differing (lowestString - 7, 14), 0) << "the bars cross the fret number";
     EXPECT_GT (differing (lowestString + 8, 18), 20) << "no bars on the stem";
 }
+
+// A bar of 1/4 shows its one as a one (with its flag), not as the upper half
+// of a tall four: the one's ink spreads left of its upright.
+TEST_F (TabPageHost, AOneFourBarShowsItsOne)
+{
+    using namespace tabtest;
+    FileWriter w (Version::v500);
+    SongPlan plan;
+    plan.tempo = 120;
+    plan.title = "One";
+    w.songHead (plan, 1, 1);
+    HeaderPlan h;
+    h.numerator = 1;
+    h.denominator = 4;
+    w.measureHeader (0, h);
+    w.track (0, TrackPlan {});
+    w.tracksEnd();
+    BeatPlan quarter;
+    quarter.notes = { fretOn (0, 5) };
+    w.lastMeasure = true;
+    w.measure ({ quarter });
+    const auto tab = file ("one-four.gp5");
+    ASSERT_TRUE (tab.replaceWithData (w.data.data(), w.data.size()));
+
+    const auto shot = file ("one-four.png");
+    auto r = editor ({ "--click", at::tabTab, "--pause", "500", "--click", at::load, "--pause", "500", "--click", at::chooserFileBox,
+                       "--key", "ctrl+a", "--type", tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500",
+                       "--shot", shot.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto picture = load (shot);
+    ASSERT_TRUE (picture.isValid()) << r.output;
+
+    // The signature stands at the start of the staff (window rows 405 to 460):
+    // the one's upright is the column with the most ink, its top the first
+    // inked row there.
+    auto ink = [&] (int x, int y) { return picture.getPixelAt (x, y).getBrightness() < 0.4f; };
+    int upright = -1, most = 0;
+    for (int x = 100; x < 138; ++x)
+    {
+        int n = 0;
+        for (int y = 405; y < 460; ++y)
+            n += ink (x, y) ? 1 : 0;
+        if (n > most)
+            most = n, upright = x;
+    }
+    ASSERT_GT (most, 20) << "no time signature";
+    int top = 405;
+    while (top < 460 && ! ink (upright, top))
+        ++top;
+    int flag = 0;
+    for (int y = top; y < top + 9; ++y)
+        for (int x = upright - 10; x < upright - 1; ++x)
+            flag += ink (x, y) ? 1 : 0;
+    EXPECT_GT (flag, 6) << "the one has no flag";
+}
 } // namespace tabpagehost
