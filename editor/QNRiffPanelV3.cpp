@@ -188,7 +188,7 @@ void QNRiffPanelV3::buildAttributeRow()
     vibratoIcon = icon (Art::vibratoIcon);
     vibratoSlider = slider (this, Art::textSlider60, 0, 100, "Note Vibrato Range");
     bendIcon = icon (Art::bendIcon);
-    bendTypeBox = box (this, Art::combo120, "Note Bend Type");
+    bendTypeBox = box (this, Art::combo120, bendTypeTip);
     addItems (*bendTypeBox, QNRiffNote::bendTypeNames_);
     bendEditorButton = clickButton (this, Art::bendEditorButton, "Open Bend Editor");
     durationIcon = icon (Art::durationIcon);
@@ -555,6 +555,12 @@ void QNRiffPanelV3::fillAttributes (const QNRiffNote& n, Kind kind)
         selectIndex (*bendTypeBox, n.bendType);
         durationSlider->setValue (n.duration, juce::dontSendNotification);
         retargetBendEditor();
+
+        // An open string bends only with the poly bender: the bend box is
+        // greyed for it and its tooltip says so.
+        const bool unbent = n.fret == 0 && params.getParameter (QNGRow::polyBenderTog) < 0.5f;
+        bendTypeBox->setAlpha (unbent ? 0.5f : 1.0f);
+        bendTypeBox->setTooltip (juce::translate (unbent ? openStringBendTip : bendTypeTip));
 
         const int lane = riffMap->getModel().laneOf (n);
         if (lane >= 0 && lane < QNRiffer::maxStrings && riffer.openStringNotes != nullptr)

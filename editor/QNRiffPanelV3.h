@@ -68,6 +68,11 @@ class QNRiffPanelV3 : public juce::Component,
 {
 public:
     static constexpr int pageWidth = 1250;
+    /** The bend box's tooltips: as a rule, and for a note on an open string
+        while the poly bender is off (such a note plays unbent). */
+    static constexpr const char* bendTypeTip = "Note Bend Type";
+    static constexpr const char* openStringBendTip =
+        "Note Bend Type\n*An open string plays unbent unless Poly Bender is on (Settings).";
     static constexpr int pageHeight = 290;
     /** Where the viewer lies on the page. */
     static constexpr int viewerX = 40;

@@ -313,6 +313,30 @@ TEST_F (RiffPage, AttributeRowShowsWhatTheSelectionHas)
     EXPECT_TRUE (page->riffNameLabel->isVisible());
 }
 
+// A bend set on an open string plays only with the poly bender: the bend box
+// is greyed for such a note and its tooltip says why.
+TEST_F (RiffPage, TheBendBoxTellsThatOpenStringsBendOnlyWithThePolyBender)
+{
+    QNRiff r;
+    auto* open = addNote (r, 0, 0, 1, 0);
+    auto* fretted = addNote (r, 0, 4, 5, 5);
+    setRiff (r);
+    processor->setParameterFromGUI (R::polyBenderTog, 0.0f, nullptr);
+    tick();
+    select (*open);
+    EXPECT_LT (page->bendTypeBox->getAlpha(), 1.0f);
+    EXPECT_TRUE (page->bendTypeBox->getTooltip().contains ("Poly Bender")) << page->bendTypeBox->getTooltip();
+    select (*fretted);
+    EXPECT_EQ (page->bendTypeBox->getAlpha(), 1.0f);
+    EXPECT_FALSE (page->bendTypeBox->getTooltip().contains ("Poly Bender"));
+    processor->setParameterFromGUI (R::polyBenderTog, 1.0f, nullptr);
+    tick();
+    select (*open);
+    EXPECT_EQ (page->bendTypeBox->getAlpha(), 1.0f);
+    processor->setParameterFromGUI (R::polyBenderTog, 0.0f, nullptr);
+    tick();
+}
+
 TEST_F (RiffPage, MeasureButtonsFollowTheMeasureCount)
 {
     struct Case
