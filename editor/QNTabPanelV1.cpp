@@ -75,7 +75,7 @@ QNTabPanelV1::QNTabPanelV1 (juce::Image bg, QNGTabGenerators& tabToUse, QNPlugin
     velHum = slider (QNGRow::tVelHum, "Tab Vel Hum", {});
     trackBox = std::make_unique<FXComboBox> (this, ORVO_TAB_IMAGE (920), &list, QNGRow::tTrackIndex);
     addAndMakeVisible (*trackBox);
-    dragButton = std::make_unique<QNExportClickButton> (&tab.player, ORVO_TAB_IMAGE (1970), juce::String());
+    dragButton = std::make_unique<QNExportClickButton> (&tab.player, ORVO_TAB_IMAGE (1973), juce::String());
     dragButton->setTooltip (juce::translate ("Drag to Host\n*Move mouse over the button on the right for tips."));
     addAndMakeVisible (*dragButton);
     loadButton = click (ORVO_TAB_IMAGE (1955), "Load Tab");

@@ -379,4 +379,31 @@ TEST_F (TabPageHost, AOneFourBarShowsItsOne)
             flag += ink (x, y) ? 1 : 0;
     EXPECT_GT (flag, 6) << "the one has no flag";
 }
+
+// The transport's buttons each show their own picture: with a song loaded
+// (every button enabled) Play and Next measure differ, and the drag-to-host
+// button carries a picture, not a bare key.
+TEST_F (TabPageHost, PlayNextAndDragShowTheirOwnPictures)
+{
+    const auto tab = writeWholeNotes();
+    const auto shot = file ("tab-buttons.png");
+    auto r = editor ({ "--click", at::tabTab, "--pause", "500", "--click", at::load, "--pause", "500", "--click", at::chooserFileBox,
+                       "--key", "ctrl+a", "--type", tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500",
+                       "--shot", shot.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto picture = load (shot);
+    ASSERT_TRUE (picture.isValid()) << r.output;
+    const Area play { 624, 545, 26, 26 }, next { 660, 545, 26, 26 }, drag { 407, 545, 26, 26 };
+    // The glyphs are ivory on a dark key: compare where each button is bright.
+    auto bright = [&picture] (Area a, int x, int y) { return picture.getPixelAt (a.getX() + x, a.getY() + y).getBrightness() > 0.55f; };
+    int differing = 0, dragGlyph = 0;
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < 26; ++x)
+        {
+            differing += bright (play, x, y) != bright (next, x, y) ? 1 : 0;
+            dragGlyph += bright (drag, x, y) ? 1 : 0;
+        }
+    EXPECT_GT (differing, 30) << "Play and Next measure show the same triangle";
+    EXPECT_GT (dragGlyph, 20) << "the drag button is a bare key";
+}
 } // namespace tabpagehost
