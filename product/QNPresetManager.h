@@ -194,10 +194,13 @@ public:
     juce::StringArray moveFiles (const juce::StringArray& paths, const juce::String& target, bool replaceExisting);
 
     /** Loads a preset of the kind (whole-instrument, effect and amplifier
-        presets) and makes it current ("0"). A damaged record is refused with
-        its reason; a file its loader refuses changes nothing and is marked
-        damaged with the reason, which the result gives. lastNotice then names
-        what a loaded preset skipped (empty when nothing). */
+        presets) and makes it current ("0"): at once on the message thread,
+        else (the processor's start-up) once the message thread runs it; the
+        state names it at once. A whole-instrument preset's stored name and
+        folder are not taken. A damaged record is refused with its reason; a
+        file its loader refuses changes nothing and is marked damaged with
+        the reason, which the result gives. lastNotice then names what a
+        loaded preset skipped (empty when nothing). */
     juce::Result loadPreset (const juce::String& path);
     /** True while a reverb preset loadPreset accepted waits for the user
         response file it names, which the effects rack's worker reads (a file
