@@ -52,6 +52,8 @@ juce::Result GlobalPresetSaveDialog::savePreset (const juce::String& path)
                                                           distBox->getText(), typeBox->getText(), lib);
     if (document == nullptr)
         return juce::Result::fail ("the plug-in gave no state to save");
+    // The state names the current preset; the file is a preset of its own name.
+    document->setAttribute ("Name", juce::File (path).getFileNameWithoutExtension());
     return writeDocument (*document, path);
 }
 

@@ -195,6 +195,7 @@ juce::Result PresetContent::loadPreset (const PresetInfo& info)
 void PresetContent::rescan()
 {
     presetManager.refreshContent();
+    folderButton->setButtonText (presetManager.root.path);
     doFiltering();
     tree.update (false);
 }
@@ -566,6 +567,15 @@ void PresetContent::actionListenerCallback (const juce::String& message)
     {
         case 0:
         {
+            // A restored state may have chosen another folder: the button, the
+            // tree and the table all show the manager's.
+            if (auto* rootRow = tree.getRootPresetItem(); rootRow == nullptr || rootRow->folderPath != presetManager.root.path)
+            {
+                folderButton->setButtonText (presetManager.root.path);
+                tree.update (false);
+                doFiltering();
+                return;
+            }
             const auto cur = presetManager.getCurrentPresetInfo();
             if (cur.path.isEmpty())
                 return;

@@ -174,11 +174,11 @@ void PresetSaveDialog::save()
         self->sendChangeMessage();
     };
     if (juce::File (path).exists())
-        QNPrompt::getCurrent().askOkCancel ("Warning", "The file is already existed, are you sure you want to replace it?",
-                                            [write] (int answer) {
-                                                if (answer != 0)
-                                                    write();
-                                            });
+        QNPrompt::getCurrent().askYesNo ("Warning", "A file of this name already exists. Do you want to replace it?",
+                                         [write] (int answer) {
+                                             if (answer != 0)
+                                                 write();
+                                         });
     else
         write();
 }

@@ -64,13 +64,34 @@ void PresetTreeComponent::selectFolder (const juce::String& folder)
     else if (isDirectoryInDirectory (folder, presetManager->root.path))
     {
         const auto& rootPath = presetManager->root.path;
-        target = findTreeItem (rootItem.get(), folder.substring (rootPath.endsWithChar ('/') ? rootPath.length() : rootPath.length() + 1));
+        const auto relative = folder.substring (rootPath.endsWithChar ('/') ? rootPath.length() : rootPath.length() + 1);
+        target = findTreeItem (rootItem.get(), relative);
+        if (target == nullptr)
+            target = openTreeItem (relative);
     }
     if (target == nullptr)
         return;
     target->setSelected (true, true, juce::dontSendNotification);
     target->repaintItem();
+    scrollToKeepItemVisible (target);
     sendChangeMessage();
+}
+
+PresetTreeItem* PresetTreeComponent::openTreeItem (const juce::String& relativePath)
+{
+    auto* item = rootItem.get();
+    for (auto& name : juce::StringArray::fromTokens (relativePath, "/", ""))
+    {
+        if (item == nullptr)
+            break;
+        item->setOpen (true);
+        PresetTreeItem* next = nullptr;
+        for (int i = 0; i < item->getNumSubItems() && next == nullptr; ++i)
+            if (auto* sub = dynamic_cast<PresetTreeItem*> (item->getSubItem (i)); sub != nullptr && sub->folderName.equalsIgnoreCase (name))
+                next = sub;
+        item = next;
+    }
+    return item;
 }
 
 PresetTreeItem* PresetTreeComponent::findTreeItem (PresetTreeItem* parent, const juce::String& relativePath)

@@ -27,13 +27,14 @@ public:
     explicit PresetTreeComponent (QNPresetManager& manager);
     ~PresetTreeComponent() override;
 
-    /** Rebuilds every row from the manager with only the root open and
-        selects the folder to show: the selected one (keepSelection) or the
-        current preset's. */
+    /** Rebuilds every row from the manager with only the root and the
+        folders above the one to show open, and selects the folder to show:
+        the selected one (keepSelection) or the current preset's. */
     void update (bool keepSelection);
 
-    /** Makes folder current and selects its row when it has one; sends the
-        change message only when the selection moved. */
+    /** Makes folder current and selects its row, opening the folders above
+        it when they are closed (a folder the manager does not know has no
+        row); sends the change message only when the selection moved. */
     void selectFolder (const juce::String& folder);
 
     /** The built row of a folder path relative to parent (folder names
@@ -82,6 +83,9 @@ private:
     juce::TreeViewItem* targetAt (juce::Point<int> pointer);
     void showDragHighlight (const InsertPoint& point);
     void buildRoot (bool selectIt);
+    /** Opens the rows down to a folder path relative to the root and returns
+        the folder's row, or null when the manager has no such folder. */
+    PresetTreeItem* openTreeItem (const juce::String& relativePath);
 
     QNPresetManager* presetManager;
     std::unique_ptr<PresetTreeItem> rootItem;

@@ -81,8 +81,8 @@ void PresetTreeItem::filesDropped (const juce::StringArray& files, int)
     juce::StringArray names;
     for (auto& p : inTheWay)
         names.add (juce::File (p).getFileName());
-    QNPrompt::getCurrent().askOkCancel ("Warning",
-                                        "The folder holds a file of the same name already, are you sure you want to replace it?\n"
-                                            + names.joinIntoString ("\n"),
-                                        [move] (int answer) { move (answer != 0); });
+    QNPrompt::getCurrent().askYesNo ("Warning",
+                                     "The folder holds a file of the same name already, are you sure you want to replace it?\n"
+                                         + names.joinIntoString ("\n"),
+                                     [move] (int answer) { move (answer != 0); });
 }

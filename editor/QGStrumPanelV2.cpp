@@ -56,7 +56,7 @@ QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParamet
 
     juce::Component::SafePointer<QGStrumPanelV2> self (this);
     const auto ask = [self] (const juce::String& question, std::function<void()> then) {
-        QNPrompt::getCurrent().askOkCancel ({}, question, [self, then] (int answer) {
+        QNPrompt::getCurrent().askYesNo ({}, question, [self, then] (int answer) {
             if (self != nullptr && answer == 1)
                 then();
         });

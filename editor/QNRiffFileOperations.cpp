@@ -65,7 +65,7 @@ void QNRiffFileOperations::askIfUnsaved (std::function<void()> proceed)
         return;
     }
     juce::Component::SafePointer<juce::Component> guard (&owner);
-    QNPrompt::getCurrent().askOkCancel ({}, juce::translate (unsavedQuestion), [guard, proceed] (int answer) {
+    QNPrompt::getCurrent().askYesNo ({}, juce::translate (unsavedQuestion), [guard, proceed] (int answer) {
         if (answer == 1 && guard != nullptr)
             proceed();
     });

@@ -146,6 +146,7 @@ QNRiffPanelV3::QNRiffPanelV3 (OrvoAudioProcessor& p)
     if (auto* content = riffLoadWindow->content.get())
         content->loadRiffFile = [this] (const juce::File& file) { return commands.loadRiffFile (file); };
     riffLoadWindow->setVisible (false);
+    riffLoadWindow->addComponentListener (this);
 
     setWantsKeyboardFocus (true);
     checkMapStatus();
@@ -187,11 +188,13 @@ void QNRiffPanelV3::buildAttributeRow()
     vibratoIcon = icon (Art::vibratoIcon);
     vibratoSlider = slider (this, Art::textSlider60, 0, 100, "Note Vibrato Range");
     bendIcon = icon (Art::bendIcon);
-    bendTypeBox = box (this, Art::combo120, "Note Bend Type");
+    bendTypeBox = box (this, Art::combo120, bendTypeTip);
     addItems (*bendTypeBox, QNRiffNote::bendTypeNames_);
     bendEditorButton = clickButton (this, Art::bendEditorButton, "Open Bend Editor");
     durationIcon = icon (Art::durationIcon);
-    durationSlider = slider (this, Art::textSlider60, 1, 100, "Note Duration\n*Can also be adjusted by ctrl-dragging the note horizontally.", "%");
+    // The grid's second modifier is the F key held (EditModifiers::fine):
+    // Ctrl is the command key here.
+    durationSlider = slider (this, Art::textSlider60, 1, 100, "Note Duration\n*Can also be adjusted by dragging the note's end sideways with F held.", "%");
 
     for (auto* c : componentsOf (pitchIcon.get(), pitchBox.get(), strumDirectionBox.get(), velocityIcon.get(),
                                  velocitySlider.get(), offVelocityIcon.get(), offVelocitySlider.get(),
@@ -306,6 +309,7 @@ QNRiffPanelV3::~QNRiffPanelV3()
     riffSaveWindow.reset();
     if (riffLoadWindow != nullptr)
     {
+        riffLoadWindow->removeComponentListener (this);
         riffLoadWindow->removeAllChangeListeners();
         riffLoadWindow->removeFromDesktop();
     }
@@ -551,6 +555,12 @@ void QNRiffPanelV3::fillAttributes (const QNRiffNote& n, Kind kind)
         selectIndex (*bendTypeBox, n.bendType);
         durationSlider->setValue (n.duration, juce::dontSendNotification);
         retargetBendEditor();
+
+        // An open string bends only with the poly bender: the bend box is
+        // greyed for it and its tooltip says so.
+        const bool unbent = n.fret == 0 && params.getParameter (QNGRow::polyBenderTog) < 0.5f;
+        bendTypeBox->setAlpha (unbent ? 0.5f : 1.0f);
+        bendTypeBox->setTooltip (juce::translate (unbent ? openStringBendTip : bendTypeTip));
 
         const int lane = riffMap->getModel().laneOf (n);
         if (lane >= 0 && lane < QNRiffer::maxStrings && riffer.openStringNotes != nullptr)
@@ -905,11 +915,13 @@ void QNRiffPanelV3::quantizeChosen (int newIndex)
         return;
     }
     juce::Component::SafePointer<QNRiffPanelV3> page (this);
-    QNPrompt::getCurrent().askOkCancel ({}, juce::translate ("Do you want to preserve the note durations?"),
-                                        [page, oldIndex, newIndex] (int answer) {
-                                            if (page != nullptr)
-                                                page->applyQuantize (oldIndex, newIndex, answer == 1);
-                                        });
+    // "Yes" rescales the notes to keep their lengths in time, "No" keeps
+    // their steps; either answer takes the new quantize.
+    QNPrompt::getCurrent().askYesNo ({}, juce::translate ("Do you want to preserve the note durations?"),
+                                     [page, oldIndex, newIndex] (int answer) {
+                                         if (page != nullptr)
+                                             page->applyQuantize (oldIndex, newIndex, answer == 1);
+                                     });
 }
 
 void QNRiffPanelV3::applyQuantize (int oldIndex, int newIndex, bool preserveDurations)
@@ -1118,15 +1130,27 @@ void QNRiffPanelV3::showSaveWindow()
     riffSaveWindow->toFront (true);
 }
 
+void QNRiffPanelV3::takeKeysBack()
+{
+    if (! isShowing())
+        return;
+    if (auto* top = getTopLevelComponent())
+        top->toFront (true);
+    riffMap->grabKeyboardFocus();
+}
+
+void QNRiffPanelV3::componentVisibilityChanged (juce::Component& component)
+{
+    // The riff browser had the keys: once it is gone they come back to the
+    // grid and the page.
+    if (&component == riffLoadWindow.get() && ! component.isVisible())
+        takeKeysBack();
+}
+
 void QNRiffPanelV3::riffSaved()
 {
     // The save window had the keys: they come back to the grid and the page.
-    if (isShowing())
-    {
-        if (auto* top = getTopLevelComponent())
-            top->toFront (true);
-        riffMap->grabKeyboardFocus();
-    }
+    takeKeysBack();
     riffChanged();
     auto* riff = riffer.riff;
     if (riff == nullptr || params.getParameter (QNGRow::rSyncToggle) >= 0.5f)

@@ -60,6 +60,7 @@ class QGLocalPluginController;
 
     Threading: message thread. */
 class QNRiffPanelV3 : public juce::Component,
+                      private juce::ComponentListener,
                       public juce::ChangeListener,
                       public juce::Button::Listener,
                       public juce::Slider::Listener,
@@ -67,6 +68,11 @@ class QNRiffPanelV3 : public juce::Component,
 {
 public:
     static constexpr int pageWidth = 1250;
+    /** The bend box's tooltips: as a rule, and for a note on an open string
+        while the poly bender is off (such a note plays unbent). */
+    static constexpr const char* bendTypeTip = "Note Bend Type";
+    static constexpr const char* openStringBendTip =
+        "Note Bend Type\n*An open string plays unbent unless Poly Bender is on (Settings).";
     static constexpr int pageHeight = 290;
     /** Where the viewer lies on the page. */
     static constexpr int viewerX = 40;
@@ -180,6 +186,11 @@ public:
     std::unique_ptr<FXComboBox> timeSignatureBox, quantizeBox;
 
 private:
+    /** Gives the keys back to the grid and the page (a window of the page
+        that had them went away), bringing the plug-in's window to the front. */
+    void takeKeysBack();
+    void componentVisibilityChanged (juce::Component&) override;
+
     void buildAttributeRow();
     void buildToolBar();
     void placeAttributeRow (QNRiffPageRules::SelectionClass kind);

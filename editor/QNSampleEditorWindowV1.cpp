@@ -40,7 +40,7 @@ void QNSampleEditorWindowV1::closeButtonPressed()
     // bar keeps its "*" and a later load still asks before replacing them.
     asking = true;
     juce::Component::SafePointer<QNSampleEditorWindowV1> self (this);
-    QNPrompt::getCurrent().askOkCancel ({}, juce::translate ("EditUnsavedWarning"),
+    QNPrompt::getCurrent().askYesNo ({}, juce::translate ("EditUnsavedWarning"),
                                         [self] (int answer)
                                         {
                                             if (self == nullptr)

@@ -19,6 +19,7 @@
 #include "QNERiffer.h"
 #include "QNRiff.h"
 #include "QNSequencer.h"
+#include "QNTab.h"
 #include "QNTabMeasureConversion.h"
 #include "QNTabSong.h"
 #include "QNTabViewer.h"
@@ -74,7 +75,7 @@ QNTabPanelV1::QNTabPanelV1 (juce::Image bg, QNGTabGenerators& tabToUse, QNPlugin
     velHum = slider (QNGRow::tVelHum, "Tab Vel Hum", {});
     trackBox = std::make_unique<FXComboBox> (this, ORVO_TAB_IMAGE (920), &list, QNGRow::tTrackIndex);
     addAndMakeVisible (*trackBox);
-    dragButton = std::make_unique<QNExportClickButton> (&tab.player, ORVO_TAB_IMAGE (1970), juce::String());
+    dragButton = std::make_unique<QNExportClickButton> (&tab.player, ORVO_TAB_IMAGE (1973), juce::String());
     dragButton->setTooltip (juce::translate ("Drag to Host\n*Move mouse over the button on the right for tips."));
     addAndMakeVisible (*dragButton);
     loadButton = click (ORVO_TAB_IMAGE (1955), "Load Tab");
@@ -369,9 +370,15 @@ void QNTabPanelV1::updateTabTrackBox()
         return;
     }
     trackBox->clear (juce::dontSendNotification);
-    // Every track of the song is listed; the unplayable ones are disabled.
+    // Every track of the song is listed by number and name (a long name is
+    // cut); the unplayable ones are disabled.
     for (int n = 1; n <= (int) song->tracks.size(); ++n)
-        trackBox->addItem (juce::String (n), n);
+    {
+        auto name = QNTab::shownText (song->tracks[(size_t) n - 1].name).trim();
+        if (name.length() > maxTrackNameLength)
+            name = name.substring (0, maxTrackNameLength - 1).trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
+        trackBox->addItem (name.isEmpty() ? juce::String (n) : juce::String (n) + "  " + name, n);
+    }
     for (int n = 1; n <= (int) song->tracks.size(); ++n)
         trackBox->setItemEnabled (n, song->tracks[(size_t) n - 1].isPlayable());
     const int id = juce::jlimit (1, (int) song->tracks.size(), (int) list.getParameter (QNGRow::tTrackIndex) + 1);

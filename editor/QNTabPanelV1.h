@@ -55,9 +55,12 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    /** Refills the track box from the loaded song and selects the track of
-        "T-Track Index". */
+    /** Refills the track box from the loaded song (each track's number and
+        name) and selects the track of "T-Track Index". */
     void updateTabTrackBox();
+
+    /** The most characters of a track name the track list shows. */
+    static constexpr int maxTrackNameLength = 24;
     /** A song was loaded elsewhere (state restore, another instance). */
     void songLoadedOutside();
     /** Applies the enabling rules to every control. */

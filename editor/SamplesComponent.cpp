@@ -92,7 +92,7 @@ void SamplesComponent::askUnsaved (std::function<void()> then)
         return;
     }
     juce::Component::SafePointer<SamplesComponent> self (this);
-    QNPrompt::getCurrent().askOkCancel ({}, juce::translate ("EditUnsavedWarning"), [self, then] (int answer) {
+    QNPrompt::getCurrent().askYesNo ({}, juce::translate ("EditUnsavedWarning"), [self, then] (int answer) {
         if (self != nullptr && answer != 0)
             then();
     });

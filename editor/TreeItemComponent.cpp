@@ -46,8 +46,12 @@ void TreeItemComponent::buttonClicked (juce::Button*)
 
 void TreeItemComponent::passToTree (const juce::MouseEvent& e, void (juce::Component::*handler) (const juce::MouseEvent&))
 {
-    if (auto* parent = getParentComponent())
-        (parent->*handler) (e.getEventRelativeTo (parent));
+    // The tree view handles its rows' mouse in the component that holds them
+    // (its viewport's content); the row's direct parent is only a frame that
+    // ignores the mouse.
+    auto* view = item.getOwnerView();
+    if (auto* rows = view != nullptr ? view->getViewport()->getViewedComponent() : nullptr)
+        (rows->*handler) (e.getEventRelativeTo (rows));
 }
 
 void TreeItemComponent::mouseDown (const juce::MouseEvent& e)

@@ -11,7 +11,8 @@ class PresetTreeItem;
 /** The row of a folder in a preset folder tree: an open/close arrow (shown
     while the folder has sub-folders), the blue folder and the folder's name.
     A press left of the arrow's column is ignored; any other press, drag and
-    release goes to the tree view, which selects the row and tells the item;
+    release goes to the tree view's rows, which select the row and tell the
+    item;
     a double click opens or closes the folder.
     Threading: message thread. */
 class TreeItemComponent : public juce::Component,

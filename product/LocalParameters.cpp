@@ -489,14 +489,20 @@ void QNGParameterList::endParameterChangeGesture (QNParamRow row) { hostPart.end
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QNGParameterList::saveState() { return stateDocument->save(); }
 
-bool QNGParameterList::loadState (const juce::XmlElement& state) { return stateDocument->load (state); }
+bool QNGParameterList::loadState (const juce::XmlElement& state, bool asPresetFile)
+{
+    return stateDocument->load (state, asPresetFile);
+}
 
 void QNGParameterList::saveState (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren)
 {
     stateDocument->write (w, moreChildren);
 }
 
-bool QNGParameterList::loadState (const QNXmlView::Node& state) { return stateDocument->load (state); }
+bool QNGParameterList::loadState (const QNXmlView::Node& state, bool asPresetFile)
+{
+    return stateDocument->load (state, asPresetFile);
+}
 
 juce::String QNGParameterList::getUnreadStateValues() const { return stateDocument->getUnreadValues(); }
 

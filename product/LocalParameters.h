@@ -288,13 +288,16 @@ public:
         in document order: unknown elements, names and out-of-range IDs are
         skipped, values pass through the dispatch, which clamps them. The hand
         position is applied after every other element, with the capo and capo
-        logic the document set. Message thread. */
-    bool loadState (const juce::XmlElement& state);
+        logic the document set. Message thread.
+        asPresetFile: the document is a whole-instrument preset file, which
+        becomes the current preset by its own path; its stored preset name
+        and folder are then not taken (a host's state restores them). */
+    bool loadState (const juce::XmlElement& state, bool asPresetFile = false);
     /** Writes the document saveState() builds straight to w, as text or a
         tree; moreChildren, when given, adds elements before the root closes. */
     void saveState (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren);
     /** Applies a document as loadState() does, from a parsed view of its text. */
-    bool loadState (const QNXmlView::Node& state);
+    bool loadState (const QNXmlView::Node& state, bool asPresetFile = false);
     /** The rows the last loadState left as they were because their values were
         no numbers, each with its text, comma-separated; empty when none. */
     juce::String getUnreadStateValues() const;

@@ -267,18 +267,18 @@ void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWri
     w.endElement();
 }
 
-bool QNGStateDocument::load (const juce::XmlElement& state)
+bool QNGStateDocument::load (const juce::XmlElement& state, bool asPresetFile)
 {
-    return loadDocument (state);
+    return loadDocument (state, asPresetFile);
 }
 
-bool QNGStateDocument::load (const QNXmlView::Node& state)
+bool QNGStateDocument::load (const QNXmlView::Node& state, bool asPresetFile)
 {
-    return loadDocument (state);
+    return loadDocument (state, asPresetFile);
 }
 
 template <typename Element>
-bool QNGStateDocument::loadDocument (const Element& state)
+bool QNGStateDocument::loadDocument (const Element& state, bool asPresetFile)
 {
     if (! state.getTagName().equalsIgnoreCase (QNGParameterList::stateTag))
         return false;
@@ -370,7 +370,9 @@ bool QNGStateDocument::loadDocument (const Element& state)
     // The preset managers belong to the message thread: the whole-instrument
     // preset's name and folder, and the authors (the riff's from the
     // document, the other kinds' back to their default), are handed to them.
-    if (list.files().globalPresetManager != nullptr)
+    // A preset file names the preset it was saved from; it becomes the
+    // current preset itself, by its path (QNPresetManager::loadPreset).
+    if (list.files().globalPresetManager != nullptr && ! asPresetFile)
         list.files().globalPresetManager->restoreFromState (presetName, savedPresetFolder);
     if (list.files().riffPresetManager != nullptr)
     {

@@ -40,9 +40,9 @@ public:
         after the document's own, before it closes. */
     void write (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren);
     /** Applies a plug-in state document (see QNGParameterList::loadState). */
-    bool load (const juce::XmlElement& state);
+    bool load (const juce::XmlElement& state, bool asPresetFile = false);
     /** The same, from a parsed view of the document's text. */
-    bool load (const QNXmlView::Node& state);
+    bool load (const QNXmlView::Node& state, bool asPresetFile = false);
 
     /** Hands a threshold to the audio thread; false for a layer outside the
         instrument's list. */
@@ -61,7 +61,7 @@ public:
 
 private:
     template <typename Element>
-    bool loadDocument (const Element& state);
+    bool loadDocument (const Element& state, bool asPresetFile);
     template <typename Element>
     void applyElement (const Element& child, int& position, bool& hasPosition);
     template <typename Element>

@@ -304,6 +304,19 @@ void QNPresetManager::updatePresetInfo (PresetInfo& info, const juce::File& file
         info.dist = text ("Dist");
         info.type = text ("Type");
     }
+
+    // A file the loader refused stays refused until it changes.
+    if (const auto refused = refusals.find (path); refused != refusals.end() && refused->second.matches (status))
+    {
+        info.usable = false;
+        info.damage = refused->second.reason;
+    }
+}
+
+bool QNPresetManager::Refusal::matches (const struct stat& status) const noexcept
+{
+    return size == (juce::int64) status.st_size && seconds == (juce::int64) status.st_mtim.tv_sec
+           && nanoseconds == (juce::int64) status.st_mtim.tv_nsec;
 }
 
 void QNPresetManager::fillTreeNode (FileTreeNode& node, const juce::String& folder, bool noRecurse)
@@ -720,6 +733,9 @@ void QNPresetManager::markDamaged (const juce::String& path, const juce::String&
         r.usable = false;
         r.damage = reason.isNotEmpty() ? reason : juce::String ("the file could not be loaded");
     };
+    if (struct stat status {}; ::stat (path.toRawUTF8(), &status) == 0)
+        refusals[path] = { (juce::int64) status.st_size, (juce::int64) status.st_mtim.tv_sec,
+                           (juce::int64) status.st_mtim.tv_nsec, reason.isNotEmpty() ? reason : juce::String ("the file could not be loaded") };
     if (auto* record = findRecord (path))
         mark (*record);
     for (auto& p : presets)
@@ -752,7 +768,7 @@ juce::Result QNPresetManager::loadPreset (const juce::String& path)
             const auto parsed = QNGuardedXml::parseFile (juce::File (path), QNGuardedXml::Kind::state);
             if (parsed.root == nullptr)
                 result = juce::Result::fail (parsed.error.isNotEmpty() ? parsed.error : "The file cannot be read: " + path);
-            else if (! table->loadState (*parsed.root))
+            else if (! table->loadState (*parsed.root, true))
                 result = juce::Result::fail ("The file is not a preset of the instrument (its root element is \""
                                              + parsed.root->getTagName() + "\"): " + path);
             break;
@@ -773,10 +789,22 @@ juce::Result QNPresetManager::loadPreset (const juce::String& path)
             return juce::Result::fail (label + " presets are not loaded here");
     }
     if (result.wasOk())
-        usePreset (path, true);
+        makeLoadedCurrent (path);
     else
         markDamaged (path, result.getErrorMessage());
     return result;
+}
+
+void QNPresetManager::makeLoadedCurrent (const juce::String& path)
+{
+    // A state saved meanwhile names the loaded preset; the message thread
+    // makes it current (at once when this is the message thread).
+    if (findListed (path) >= 0)
+    {
+        const juce::SpinLock::ScopedLockType lock (stateLock);
+        nameForState = juce::File (path).getFileNameWithoutExtension();
+    }
+    onMessageThread ([path] (QNPresetManager& m) { m.usePreset (path, true); });
 }
 
 bool QNPresetManager::loadReverbPreset (const juce::String& path, juce::Result& result)
@@ -842,7 +870,7 @@ bool QNPresetManager::loadGlobalPreset (const juce::String& path, juce::String& 
 
     const auto result = QNGuardedXml::parseFile (juce::File (path), QNGuardedXml::Kind::state);
     reason = result.error;
-    return result.root != nullptr && table->loadState (*result.root);
+    return result.root != nullptr && table->loadState (*result.root, true);
 }
 
 juce::Result QNPresetManager::checkSaveTarget (const juce::File& target) const

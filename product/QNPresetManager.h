@@ -12,6 +12,7 @@
 #include <vector>
 
 class QNParameterList;
+struct stat;
 
 /** Preset kinds; the value is stored in files and selects a manager. */
 enum PresetType
@@ -193,10 +194,13 @@ public:
     juce::StringArray moveFiles (const juce::StringArray& paths, const juce::String& target, bool replaceExisting);
 
     /** Loads a preset of the kind (whole-instrument, effect and amplifier
-        presets) and makes it current ("0"). A damaged record is refused with
-        its reason; a file its loader refuses changes nothing and is marked
-        damaged with the reason, which the result gives. lastNotice then names
-        what a loaded preset skipped (empty when nothing). */
+        presets) and makes it current ("0"): at once on the message thread,
+        else (the processor's start-up) once the message thread runs it; the
+        state names it at once. A whole-instrument preset's stored name and
+        folder are not taken. A damaged record is refused with its reason; a
+        file its loader refuses changes nothing and is marked damaged with
+        the reason, which the result gives. lastNotice then names what a
+        loaded preset skipped (empty when nothing). */
     juce::Result loadPreset (const juce::String& path);
     /** True while a reverb preset loadPreset accepted waits for the user
         response file it names, which the effects rack's worker reads (a file
@@ -215,7 +219,9 @@ public:
         document or refused. */
     bool loadGlobalPreset (const juce::String& path, juce::String& reason);
 
-    /** Marks the listed record of a file damaged, with the reason. */
+    /** Marks the listed record of a file damaged, with the reason. The
+        refusal is remembered: later scans list the file damaged again until
+        its size or modification time changes. */
     void markDamaged (const juce::String& path, const juce::String& reason);
 
     /** Checks a file a save dialog is about to write: inside the root by
@@ -271,6 +277,8 @@ private:
     struct Scan;
     void scanFolder (FileTreeNode& node, const juce::String& folder, bool noRecurse, Scan& scan, int depth);
     void copyToCurrent (const PresetInfo& entry);
+    /** Makes a file loadPreset loaded the current preset, on the message thread. */
+    void makeLoadedCurrent (const juce::String& path);
     void updateStateSnapshot();
     void applyRestoredState (const juce::String& name, const juce::String& folder);
     int findListed (const juce::String& path) const;
@@ -290,6 +298,16 @@ private:
     std::shared_ptr<Alive> alive;
     /** loadPreset calls so far, and the one waiting for its response file (0: none). */
     int loads = 0, waitingLoad = 0;
+
+    /** A file the loader refused, as it was then (size and modification time). */
+    struct Refusal
+    {
+        juce::int64 size = -1, seconds = 0, nanoseconds = 0;
+        juce::String reason;
+        bool matches (const struct stat& status) const noexcept;
+    };
+    /** Refused files by full path. */
+    std::map<juce::String, Refusal> refusals;
 
     mutable juce::SpinLock stateLock;
     juce::String nameForState, folderForState;

@@ -8,12 +8,14 @@
 
 #include <BinaryDataCommon.h>
 
-QNAlertWindow::QNAlertWindow (const juce::String& title, const juce::String& messageText, const juce::String&,
-                              const juce::String&, const juce::String&, juce::MessageBoxIconType iconType,
+QNAlertWindow::QNAlertWindow (const juce::String& title, const juce::String& messageText, const juce::String& button1,
+                              const juce::String& button2, const juce::String&, juce::MessageBoxIconType iconType,
                               int buttons, juce::Component* associatedComponent)
     : juce::AlertWindow (title, messageText, iconType, associatedComponent),
       message (messageText),
-      icon (QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_473, BinaryDataCommon::temp_binary_data_473Size)),
+      icon (iconType == juce::MessageBoxIconType::NoIcon
+                ? juce::Image()
+                : QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_473, BinaryDataCommon::temp_binary_data_473Size)),
       numButtons (buttons)
 {
     setOpaque (false);
@@ -38,13 +40,13 @@ QNAlertWindow::QNAlertWindow (const juce::String& title, const juce::String& mes
             b.addShortcut (juce::KeyPress (key));
     };
     setUp (*okButton, 1, juce::KeyPress::returnKey);
-    okButton->setButtonText (juce::translate ("OK"));
+    okButton->setButtonText (button1.isNotEmpty() ? button1 : juce::translate ("OK"));
     okButton->hasTextColourOverride = true;
     okButton->textColourOverride = juce::Colour (0xff3c3c3c);
     if (cancelButton != nullptr)
     {
         setUp (*cancelButton, 0, juce::KeyPress::escapeKey);
-        cancelButton->setButtonText (juce::translate ("Cancel"));
+        cancelButton->setButtonText (button2.isNotEmpty() ? button2 : juce::translate ("Cancel"));
         cancelButton->hasTextColourOverride = true;
         cancelButton->textColourOverride = juce::Colour (0xff3c3c3c);
     }

@@ -6,14 +6,16 @@ class FXClickButton;
 class FXClickTextButton;
 
 /** The plug-in's message box, built by the white skin for JUCE's message-box
-    functions: a 460 x 180 light card with its grey band, an information icon,
-    the message in up to two lines, "OK" (result 1), "Cancel" (result 0, only
-    when two or more buttons are asked for) and a close button at the top
-    right. The caller's title, icon type and button texts are not shown.
+    functions: a 460 x 180 light card with its grey band, an information icon
+    (none when the caller asks for no icon), the message in up to two lines,
+    the first button (result 1), the second (result 0, only when two or more
+    buttons are asked for) and a close button at the top right. The buttons
+    read the caller's texts ("OK" and "Cancel" when a text is empty); the
+    caller's title is not shown.
 
-    Results: "OK" and Return give 1, "Cancel" and Escape 0; the close button
-    gives 0 when there is a Cancel button (closing a question does not confirm
-    it) and 1 for a plain message box.
+    Results: the first button and Return give 1, the second and Escape 0; the
+    close button gives 0 when there is a second button (closing a question
+    does not confirm it) and 1 for a plain message box.
     Threading: message thread; JUCE runs it modally (asynchronously) and
     deletes it. */
 class QNAlertWindow : public juce::AlertWindow,

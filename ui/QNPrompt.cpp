@@ -89,6 +89,16 @@ public:
                                             }));
     }
 
+    void askYesNo (const juce::String& title, const juce::String& message, std::function<void (int)> done) override
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title, message, juce::translate ("Yes"),
+                                            juce::translate ("No"), &QNAlertWindowComponentWhite::getDefault(),
+                                            juce::ModalCallbackFunction::create ([done] (int result) {
+                                                if (done)
+                                                    done (result);
+                                            }));
+    }
+
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> done) override
     {
         juce::PopupMenu copy (menu);

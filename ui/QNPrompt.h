@@ -16,9 +16,9 @@ class QNChooserQuestions;
     chooser windows of its own (QNFileChooserWindow); tests install a
     scripted prompt that answers at once.
 
-    Answers keep the message boxes' values: 1 for "OK" (also Return), 0 for
-    "Cancel" and Escape; the close button answers 0 when the box has a Cancel
-    button, else 1. Menus answer the chosen item id, 0 when dismissed.
+    Answers keep the message boxes' values: 1 for "OK" or "Yes" (also
+    Return), 0 for "Cancel", "No" and Escape; the close button answers 0 when
+    the box has a second button, else 1. Menus answer the chosen item id, 0 when dismissed.
 
     Threading: message thread. */
 class QNPrompt : public QNReplaceable<QNPrompt>
@@ -31,6 +31,10 @@ public:
 
     /** An OK/Cancel box; done gets 1 or 0. */
     virtual void askOkCancel (const juce::String& title, const juce::String& message, std::function<void (int)> done) = 0;
+
+    /** A question answered "Yes" (1, also Return) or "No" (0, also Escape
+        and the close button), without an icon; done gets 1 or 0. */
+    virtual void askYesNo (const juce::String& title, const juce::String& message, std::function<void (int)> done) = 0;
 
     /** Shows a menu; done gets the chosen item id, 0 when dismissed. */
     virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,

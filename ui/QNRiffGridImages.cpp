@@ -63,12 +63,12 @@ const QNRiffGridImages& QNRiffGridImages::get()
         m.cursors[6] = gridImage (ORVO_IMAGE (1704));
         m.cursors[7] = gridImage (ORVO_IMAGE (1705));
 
-        m.toolIcons[0] = gridUpperFrame (ORVO_IMAGE (1710));
-        m.toolIcons[1] = gridUpperFrame (ORVO_IMAGE (1711));
-        m.toolIcons[2] = gridUpperFrame (ORVO_IMAGE (1712));
-        m.toolIcons[3] = gridUpperFrame (ORVO_IMAGE (1713));
-        m.toolIcons[6] = gridUpperFrame (ORVO_IMAGE (1714));
-        m.toolIcons[7] = gridUpperFrame (ORVO_IMAGE (1715));
+        m.toolIcons[0] = gridImage (ORVO_IMAGE (1710));
+        m.toolIcons[1] = gridImage (ORVO_IMAGE (1711));
+        m.toolIcons[2] = gridImage (ORVO_IMAGE (1712));
+        m.toolIcons[3] = gridImage (ORVO_IMAGE (1713));
+        m.toolIcons[6] = gridImage (ORVO_IMAGE (1714));
+        m.toolIcons[7] = gridImage (ORVO_IMAGE (1715));
 
         m.commandIcons[1] = gridUpperFrame (ORVO_IMAGE (1720));
         m.commandIcons[2] = gridUpperFrame (ORVO_IMAGE (1721));

@@ -14,7 +14,8 @@ struct QNRiffGridImages
     /** Cursor pictures by tool (26 x 26); none for select and length drag, which
         use system cursors. */
     std::array<juce::Image, 8> cursors;
-    /** Menu icons by tool (the upper frame of 26 x 52). */
+    /** Menu icons by tool: 26 x 52 strips of the plain look above the look
+        of the tool in force, the menu showing the one that applies. */
     std::array<juce::Image, 8> toolIcons;
     /** Menu icons by command number (1 .. 10; 0 and 9 hold none). */
     std::array<juce::Image, 11> commandIcons;

@@ -671,8 +671,11 @@ void QNTab::drawBeat (QNCanvas& c, const QNTabTrack& t, int mi, int bi, const QN
         const int tv = beat.notesTremoloPickingDuration.value;
         if (tv == 8 || tv == 16 || tv == 32)
         {
+            // On the stem, below the lowest note's number (which covers the
+            // stem down to 5 pixels below its string): the glyph's bars lie
+            // 2 to 19 pixels below the top of its box.
             c.setFont (tabFont (30.0f));
-            text (tv == 8 ? "p" : tv == 16 ? "q" : "r", x - 15, 23 + 10 * S, 30, 30, juce::Justification::centredTop);
+            text (tv == 8 ? "p" : tv == 16 ? "q" : "r", x - 15, 38 + 10 * S, 30, 30, juce::Justification::centredTop);
         }
     }
 

@@ -164,6 +164,26 @@ TEST_F (RiffPage, SitsInTheLowerHalfWithItsViewerAndTools)
     EXPECT_FALSE (page->pitchBox->isVisible());
 }
 
+// The page's tooltips name the keys this build uses: Ctrl is the command key,
+// and the duration drag wants F held.
+TEST_F (RiffPage, TooltipsNameTheKeysOfThisBuild)
+{
+    juce::StringArray tips;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c) {
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (&c))
+            if (const auto tip = client->getTooltip(); tip.isNotEmpty())
+                tips.add (tip);
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (*page);
+    ASSERT_GT (tips.size(), 20);
+    for (auto& tip : tips)
+        for (auto* other : { "ctrl-drag", "cmd", "option", "command" })
+            EXPECT_FALSE (tip.containsIgnoreCase (other)) << tip;
+    EXPECT_TRUE (page->durationSlider->getTooltip().contains ("with F held")) << page->durationSlider->getTooltip();
+}
+
 TEST_F (RiffPage, GridWidthFollowsTheRiffLength)
 {
     struct Case
@@ -291,6 +311,30 @@ TEST_F (RiffPage, AttributeRowShowsWhatTheSelectionHas)
     grid().clearSelection();
     page->checkMapStatus();
     EXPECT_TRUE (page->riffNameLabel->isVisible());
+}
+
+// A bend set on an open string plays only with the poly bender: the bend box
+// is greyed for such a note and its tooltip says why.
+TEST_F (RiffPage, TheBendBoxTellsThatOpenStringsBendOnlyWithThePolyBender)
+{
+    QNRiff r;
+    auto* open = addNote (r, 0, 0, 1, 0);
+    auto* fretted = addNote (r, 0, 4, 5, 5);
+    setRiff (r);
+    processor->setParameterFromGUI (R::polyBenderTog, 0.0f, nullptr);
+    tick();
+    select (*open);
+    EXPECT_LT (page->bendTypeBox->getAlpha(), 1.0f);
+    EXPECT_TRUE (page->bendTypeBox->getTooltip().contains ("Poly Bender")) << page->bendTypeBox->getTooltip();
+    select (*fretted);
+    EXPECT_EQ (page->bendTypeBox->getAlpha(), 1.0f);
+    EXPECT_FALSE (page->bendTypeBox->getTooltip().contains ("Poly Bender"));
+    processor->setParameterFromGUI (R::polyBenderTog, 1.0f, nullptr);
+    tick();
+    select (*open);
+    EXPECT_EQ (page->bendTypeBox->getAlpha(), 1.0f);
+    processor->setParameterFromGUI (R::polyBenderTog, 0.0f, nullptr);
+    tick();
 }
 
 TEST_F (RiffPage, MeasureButtonsFollowTheMeasureCount)

@@ -58,6 +58,7 @@ std::unique_ptr<QNTabSong> tabPageSong (int tracks = 1, int measures = 3, std::v
     for (int k = 0; k < tracks; ++k)
     {
         QNTabTrack t;
+        t.name = k == 0 ? "tLead Guitar" : k == 1 ? "tA rhythm guitar with a name far too long for the list" : "";
         t.capo = k == 0 ? 2 : 0;
         t.percussion = std::find (drums.begin(), drums.end(), k) != drums.end();
         for (int s = 1; s <= 6; ++s)
@@ -155,6 +156,10 @@ TEST_F (TabPage, TrackBoxListsEveryTrackAndLabelsShowTheSong)
     load (tabPageSong (20, 2, { 1, 17 }));
     auto& box = *page->trackBox;
     EXPECT_EQ (box.getNumItems(), 20);
+    // Each track by number and name, a long name cut, a nameless one by number.
+    EXPECT_EQ (box.getItemText (0), "1  Lead Guitar");
+    EXPECT_EQ (box.getItemText (1), juce::String::fromUTF8 ("2  A rhythm guitar with a\xe2\x80\xa6"));
+    EXPECT_EQ (box.getItemText (2), "3");
     EXPECT_FALSE (box.isItemEnabled (2));
     EXPECT_FALSE (box.isItemEnabled (18));
     EXPECT_TRUE (box.isItemEnabled (20));

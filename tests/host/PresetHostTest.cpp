@@ -80,6 +80,29 @@ std::unique_ptr<juce::XmlElement> everyRowChanged (const juce::XmlElement& docum
     return changed;
 }
 
+/** Where the n-th window of a title appeared, as the host printed it; empty
+    when it did not. */
+Area windowArea (const juce::String& output, const juce::String& title, int n = 0)
+{
+    for (auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("window\t" + title + "\t") && n-- == 0)
+        {
+            const auto f = juce::StringArray::fromTokens (line, "\t", "");
+            return { f[2].getIntValue(), f[3].getIntValue(), f[4].getIntValue(), f[5].getIntValue() };
+        }
+    return {};
+}
+
+/** The browser's folder tree (its rows 26 high from the window's 61st pixel,
+    left edge at 11) and its folder button (at the top, right of the tree). */
+namespace tree
+{
+juce::String row (int n) { return juce::String (at::browserX + 120) + "," + juce::String (at::browserY + 61 + 26 * n + 13); }
+/** A pixel of row n that only the row's background covers. */
+juce::Point<int> background (int n) { return { at::browserX + 11 + 170, at::browserY + 61 + 26 * n + 20 }; }
+const Area folderButton { at::browserX + 200, at::browserY + 18, 670, 32 };
+} // namespace tree
+
 class PresetHost : public WindowTest
 {
 protected:
@@ -92,6 +115,49 @@ protected:
         ampPresetFolder().deleteRecursively();
     }
     static juce::File file (const char* name) { return TempRoot::get().getChildFile (name); }
+
+    /** A host state file of a fresh instance (one session per test run). */
+    static juce::File freshState()
+    {
+        static const juce::File fresh = [] {
+            const auto f = file ("fresh-document.state");
+            const auto r = editor ({ "--state-out", f.getFullPathName() });
+            EXPECT_EQ (r.exitCode, 0) << r.output;
+            return f;
+        }();
+        return fresh;
+    }
+
+    /** The state document of a fresh instance. */
+    static const juce::XmlElement* freshDocument()
+    {
+        static std::unique_ptr<juce::XmlElement> document = stateDocument (freshState());
+        return document.get();
+    }
+
+    /** A preset the scan lists (its root start tag reads) but the loader
+        refuses (the document breaks off). */
+    static void writeBrokenPreset (const juce::String& name)
+    {
+        ASSERT_TRUE (presetFolder().getChildFile (name + ".orvostate")
+                         .replaceWithText ("<?xml version=\"1.0\"?>\n<QNE_STATE Name=\"" + name + "\">\n<Parameter Name=\"M-Pan\" Val"));
+    }
+
+    /** Writes a whole-instrument preset (a path below the preset folder,
+        without extension) that a fresh instance saved, with its own pan and
+        the stored preset name given. */
+    static void writePreset (const juce::String& name, int pan, const juce::String& storedName = {})
+    {
+        ASSERT_NE (freshDocument(), nullptr);
+        juce::XmlElement document (*freshDocument());
+        document.setAttribute ("Name", storedName.isNotEmpty() ? storedName : name.fromLastOccurrenceOf ("/", false, false));
+        for (auto* e : document.getChildWithTagNameIterator ("Parameter"))
+            if (e->getStringAttribute ("Name") == "M-Pan")
+                e->setAttribute ("Value", pan);
+        const auto target = presetFolder().getChildFile (name + ".orvostate");
+        target.getParentDirectory().createDirectory();
+        ASSERT_TRUE (document.writeTo (target));
+    }
 };
 
 // Save on the header bar names the preset "Mine"; another state comes in;
@@ -254,5 +320,155 @@ TEST_F (PresetHost, AnAmplifierPresetShowsItsHeadAtOnceAndKeepsItsCabinet)
     EXPECT_GE (colours (before, amp::nameplate), 8) << "no head name where the page shows it";
     // The head above the browser window, which stays open.
     EXPECT_LE (differingPixels (before, after, amp::head), 200) << "the head is not up at once";
+}
+// The folder tree follows clicks: a folder row lists that folder's presets
+// (a double click on the first row loads it), the root row lists the root
+// again, and a browser opened on a preset of a sub-folder shows that folder
+// open and selected.
+TEST_F (PresetHost, FolderRowsListTheirFoldersWhenClicked)
+{
+    writePreset ("A", -10);
+    writePreset ("Rock/B", -20);
+    writePreset ("Rock/Live/C", -30);
+    const auto rock = file ("tree-rock.state"), live = file ("tree-live.state"), root = file ("tree-root.state");
+    const auto rockShot = file ("tree-rock.png"), liveShot = file ("tree-live.png"), reopened = file ("tree-reopened.png");
+    // Rows: 0 the root, 1 Rock, and once Rock is open 2 Live.
+    auto r = editor ({ "--click", at::load, "--click", tree::row (1), "--shot-screen", rockShot.getFullPathName(),
+                       "--double-click", at::firstRow, "--state-out", rock.getFullPathName(),
+                       "--double-click", tree::row (1), "--click", tree::row (2), "--shot-screen", liveShot.getFullPathName(),
+                       "--double-click", at::firstRow, "--state-out", live.getFullPathName(),
+                       // Opened again on C: Live is shown and selected.
+                       "--click", at::load, "--shot-screen", reopened.getFullPathName(),
+                       "--click", tree::row (0), "--double-click", at::firstRow, "--state-out", root.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (storedRow (rock, "M-Pan"), -20) << "Rock's first preset";
+    EXPECT_EQ (storedRow (live, "M-Pan"), -30) << "Live's first preset";
+    EXPECT_EQ (storedRow (root, "M-Pan"), -10) << "the root's first preset";
+
+    const juce::Colour selected (0xffa2e2f6), plain (0xffffffff);
+    const auto shotRock = load (rockShot), shotLive = load (liveShot), shotReopened = load (reopened);
+    ASSERT_TRUE (shotRock.isValid() && shotLive.isValid() && shotReopened.isValid()) << r.output;
+    auto at = [] (const juce::Image& image, juce::Point<int> p) { return image.getPixelAt (p.x, p.y); };
+    EXPECT_EQ (at (shotRock, tree::background (1)), selected);
+    EXPECT_EQ (at (shotRock, tree::background (0)), plain);
+    EXPECT_EQ (at (shotLive, tree::background (2)), selected);
+    EXPECT_EQ (at (shotLive, tree::background (1)), plain);
+    EXPECT_EQ (at (shotReopened, tree::background (2)), selected) << "the current preset's folder";
+}
+// A fresh install starts on "Default", whatever the stored name inside it
+// (the set-up tool saves a fresh instance's state, which names "Preset"): the
+// bar reads "Default" and the browser marks its row, start after start.
+TEST_F (PresetHost, EveryStartBeginsOnTheDefaultPreset)
+{
+    writePreset ("Default", 0, "Preset");
+    writePreset ("Other", -10);
+    // The bar and the row as they look once Default was loaded from the browser.
+    const auto reference = file ("start-reference.png");
+    auto r = editor ({ "--click", at::load, "--double-click", at::firstRow, "--shot-screen", reference.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto expected = load (reference);
+    ASSERT_TRUE (expected.isValid()) << r.output;
+    const Area barFace { 533, 11, 150, 26 }, firstRow { at::browserX + 205, at::browserY + 92, 500, 20 };
+
+    for (int start = 0; start < 20; ++start)
+    {
+        const auto shot = file (("start-" + juce::String (start) + ".png").toRawUTF8());
+        r = editor ({ "--click", at::load, "--shot-screen", shot.getFullPathName() });
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        const auto seen = load (shot);
+        ASSERT_TRUE (seen.isValid()) << r.output;
+        EXPECT_EQ (differingPixels (seen, expected, barFace), 0) << "start " << start << ": the bar does not read Default";
+        EXPECT_EQ (differingPixels (seen, expected, firstRow), 0) << "start " << start << ": the Default row is not marked";
+    }
+}
+
+// A preset saved under a name stores that name, not the current preset's.
+TEST_F (PresetHost, ASavedPresetStoresItsOwnName)
+{
+    writePreset ("Default", 0, "Preset");
+    auto r = editor ({ "--click", at::save, "--type", "Mine", "--click", at::dialogSave });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    auto document = juce::parseXML (presetFolder().getChildFile ("Mine.orvostate"));
+    ASSERT_NE (document, nullptr) << r.output;
+    EXPECT_EQ (document->getStringAttribute ("Name"), "Mine");
+}
+// A preset the loader refused stays refused when the browser scans again:
+// Next passes over it instead of trying it again and warning again.
+TEST_F (PresetHost, ARefusedPresetStaysRefusedAfterARescan)
+{
+    writePreset ("A", -10);
+    writeBrokenPreset ("Bad");
+    writePreset ("C", -30);
+    const auto afterRescan = file ("refused-next.state");
+    auto r = editor ({ "--click", at::next, "--click", at::next, "--key", "Return", "--click", at::load, "--click", at::next,
+                       "--state-out", afterRescan.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (occurrences (r.output, "window\tWarning\t"), 1) << r.output;
+    EXPECT_EQ (storedRow (afterRescan, "M-Pan"), -30) << "Next from A passes over Bad to C";
+}
+
+// After a host restores a project whose preset folder is another existing
+// folder, the browser's folder button names that folder, as a new window of
+// the plug-in does.
+TEST_F (PresetHost, TheFolderButtonFollowsARestoredPresetFolder)
+{
+    const auto elsewhere = TempRoot::get().getChildFile ("Elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_NE (freshDocument(), nullptr);
+    juce::XmlElement document (*freshDocument());
+    if (auto* old = document.getChildByName ("PresetDirectory"))
+        document.removeChildElement (old, true);
+    document.createNewChildElement ("PresetDirectory")->setAttribute ("PresetDir", elsewhere.getFullPathName());
+    const auto restored = file ("elsewhere.state");
+    ASSERT_TRUE (writeStateDocument (freshState(), document, restored));
+
+    const auto sameWindow = file ("elsewhere-same.png"), newWindow = file ("elsewhere-new.png");
+    auto r = editor ({ "--state-in", restored.getFullPathName(), "--click", at::load, "--shot-screen", sameWindow.getFullPathName(),
+                       "--cycles", "1", "--click", at::load, "--shot-screen", newWindow.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto a = load (sameWindow), b = load (newWindow);
+    ASSERT_TRUE (a.isValid() && b.isValid()) << r.output;
+    EXPECT_EQ (differingPixels (a, b, tree::folderButton), 0);
+}
+
+// The replace question asks "Yes" or "No" without an icon: its first button
+// reads otherwise than a warning's "OK", and its corner shows only the band.
+TEST_F (PresetHost, TheReplaceQuestionAsksYesOrNoWithoutAnIcon)
+{
+    writePreset ("Default", 0, "Preset");
+    writeBrokenPreset ("Bad");
+    const auto warning = file ("question-warning.png"), question = file ("question-replace.png");
+    // From Default, Next wraps to Bad, which is refused with a warning; then
+    // Default is saved over itself.
+    auto r = editor ({ "--click", at::next, "--shot-screen", warning.getFullPathName(), "--key", "Return", "--click", at::save,
+                       "--type", "Default", "--click", at::dialogSave, "--shot-screen", question.getFullPathName(), "--key",
+                       "Return" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto w = load (warning), q = load (question);
+    ASSERT_TRUE (w.isValid() && q.isValid()) << r.output;
+    const auto warningBox = windowArea (r.output, "Warning", 0), questionBox = windowArea (r.output, "Warning", 1);
+    ASSERT_EQ (warningBox.getWidth(), 460) << r.output;
+    ASSERT_EQ (questionBox.getWidth(), 460) << r.output;
+    const int boxX = questionBox.getX(), boxY = questionBox.getY();
+    const Area warningOkFace { warningBox.getX() + 350, warningBox.getY() + 138, 90, 20 },
+        questionFirst { boxX + 250, boxY + 138, 90, 20 };
+    int differing = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 90; ++x)
+            differing += w.getPixelAt (warningOkFace.getX() + x, warningOkFace.getY() + y)
+                                 != q.getPixelAt (questionFirst.getX() + x, questionFirst.getY() + y)
+                             ? 1
+                             : 0;
+    EXPECT_GT (differing, 20) << "the first button reads OK";
+    const Area iconCorner { boxX + 21, boxY + 21, 27, 27 }, bandBeside { boxX + 61, boxY + 21, 27, 27 };
+    int icon = 0;
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < 27; ++x)
+            icon += q.getPixelAt (iconCorner.getX() + x, iconCorner.getY() + y) != q.getPixelAt (bandBeside.getX() + x, bandBeside.getY() + y)
+                        ? 1
+                        : 0;
+    EXPECT_EQ (icon, 0) << "an icon in the question's corner";
+    EXPECT_GT (colours (w, iconCorner.withPosition (warningBox.getPosition() + juce::Point<int> (21, 21))), 3)
+        << "the warning keeps its icon";
 }
 } // namespace presethost

@@ -493,4 +493,22 @@ TEST_F (RiffPageHost, OpensAndClosesWithItsWindowsWhileTheRiffPlays)
     expectSameAsPlainRender (b, midi, plain);
 #endif
 }
+// After the riff browser closes, the page has the keys again: Ctrl+A and
+// Delete clear the riff without a click into the grid first.
+TEST_F (RiffPageHost, KeysReachThePageAgainAfterTheBrowserCloses)
+{
+    HostInstall::sines();
+    const auto before = file ("keys-before.state"), after = file ("keys-after.state");
+    auto r = editor ({ "--click", at::rifferTab, "--pause", "300", "--state-out", before.getFullPathName(), "--key", "ctrl+o",
+                       "--pause", "500", "--click", at::loadWindowClose, "--pause", "300", "--key", "ctrl+a", "--key", "Delete",
+                       "--state-out", after.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    ASSERT_TRUE (r.output.contains ("window\tpresetWindow\t190\t390\t")) << "the browser did not open\n" << r.output;
+    ASSERT_TRUE (r.output.contains ("closed\tpresetWindow\n")) << "the browser did not close\n" << r.output;
+    auto riffBefore = stateRiffElement (before), riffAfter = stateRiffElement (after);
+    ASSERT_NE (riffBefore, nullptr);
+    ASSERT_NE (riffAfter, nullptr);
+    EXPECT_FALSE (stringNotes (*riffBefore).empty());
+    EXPECT_TRUE (stringNotes (*riffAfter).empty()) << "the keys did not reach the page";
+}
 } // namespace riffpagehost

@@ -265,4 +265,145 @@ TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
     EXPECT_EQ (firstDifferingFrame (a, b), a.size()) << "first differing frame";
 #endif
 }
+
+// Tremolo-picked notes keep their fret numbers: the bars go on the stem below
+// the number, so a picked note's number looks as a plain one's does.
+TEST_F (TabPageHost, TremoloBarsLeaveTheFretNumbersClear)
+{
+    using namespace tabtest;
+    FileWriter w (Version::v500);
+    SongPlan plan;
+    plan.tempo = 120;
+    plan.title = "Picked";
+    w.songHead (plan, 1, 1);
+    HeaderPlan h;
+    h.numerator = 4;
+    h.denominator = 4;
+    w.measureHeader (0, h);
+    w.track (0, TrackPlan {});
+    w.tracksEnd();
+    // Quarter notes at fret 12 on the lowest string: picked in 32nds, plain,
+    // picked in 16ths, plain.
+    auto quarter = [] (int picking) {
+        BeatPlan b;
+        b.notes = { fretOn (5, 12) };
+        if (picking > 0)
+            b.notes[0].effects = { 0x00, 0x04, (uint8_t) picking };
+        return b;
+    };
+    w.lastMeasure = true;
+    w.measure ({ quarter (3), quarter (0), quarter (2), quarter (0) });
+    const auto tab = file ("picked.gp5");
+    ASSERT_TRUE (tab.replaceWithData (w.data.data(), w.data.size()));
+
+    const auto shot = file ("picked.png");
+    auto r = editor ({ "--click", at::tabTab, "--pause", "500", "--click", at::load, "--pause", "500", "--click", at::chooserFileBox,
+                       "--key", "ctrl+a", "--type", tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500",
+                       "--shot", shot.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto picture = load (shot);
+    ASSERT_TRUE (picture.isValid()) << r.output;
+
+    // The staff's lowest string lies at window row 467, the stems reach down to
+    // row 494: they are found in the row above their ends.
+    constexpr int lowestString = 467, stemRow = 493;
+    std::vector<int> stems;
+    for (int x = 100; x < 1140; ++x)
+        if (picture.getPixelAt (x, stemRow).getBrightness() < 0.4f && (stems.empty() || x > stems.back() + 2))
+            stems.push_back (x);
+    ASSERT_EQ (stems.size(), 4u) << "stems";
+    // The third beat (picked in 16ths) against the fourth (plain): the same
+    // number, and below it bars only on the picked one's stem.
+    auto differing = [&] (int top, int height) {
+        int n = 0;
+        for (int y = top; y < top + height; ++y)
+            for (int dx = -10; dx <= 10; ++dx)
+                n += picture.getPixelAt (stems[2] + dx, y) != picture.getPixelAt (stems[3] + dx, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ (differing (lowestString - 7, 14), 0) << "the bars cross the fret number";
+    EXPECT_GT (differing (lowestString + 8, 18), 20) << "no bars on the stem";
+}
+
+// A bar of 1/4 shows its one as a one (with its flag), not as the upper half
+// of a tall four: the one's ink spreads left of its upright.
+TEST_F (TabPageHost, AOneFourBarShowsItsOne)
+{
+    using namespace tabtest;
+    FileWriter w (Version::v500);
+    SongPlan plan;
+    plan.tempo = 120;
+    plan.title = "One";
+    w.songHead (plan, 1, 1);
+    HeaderPlan h;
+    h.numerator = 1;
+    h.denominator = 4;
+    w.measureHeader (0, h);
+    w.track (0, TrackPlan {});
+    w.tracksEnd();
+    BeatPlan quarter;
+    quarter.notes = { fretOn (0, 5) };
+    w.lastMeasure = true;
+    w.measure ({ quarter });
+    const auto tab = file ("one-four.gp5");
+    ASSERT_TRUE (tab.replaceWithData (w.data.data(), w.data.size()));
+
+    const auto shot = file ("one-four.png");
+    auto r = editor ({ "--click", at::tabTab, "--pause", "500", "--click", at::load, "--pause", "500", "--click", at::chooserFileBox,
+                       "--key", "ctrl+a", "--type", tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500",
+                       "--shot", shot.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto picture = load (shot);
+    ASSERT_TRUE (picture.isValid()) << r.output;
+
+    // The signature stands at the start of the staff (window rows 405 to 460):
+    // the one's upright is the column with the most ink, its top the first
+    // inked row there.
+    auto ink = [&] (int x, int y) { return picture.getPixelAt (x, y).getBrightness() < 0.4f; };
+    int upright = -1, most = 0;
+    for (int x = 100; x < 138; ++x)
+    {
+        int n = 0;
+        for (int y = 405; y < 460; ++y)
+            n += ink (x, y) ? 1 : 0;
+        if (n > most)
+            most = n, upright = x;
+    }
+    ASSERT_GT (most, 20) << "no time signature";
+    int top = 405;
+    while (top < 460 && ! ink (upright, top))
+        ++top;
+    int flag = 0;
+    for (int y = top; y < top + 9; ++y)
+        for (int x = upright - 10; x < upright - 1; ++x)
+            flag += ink (x, y) ? 1 : 0;
+    EXPECT_GT (flag, 6) << "the one has no flag";
+}
+
+// The transport's buttons each show their own picture: with a song loaded
+// (every button enabled) Play and Next measure differ, and the drag-to-host
+// button carries a picture, not a bare key.
+TEST_F (TabPageHost, PlayNextAndDragShowTheirOwnPictures)
+{
+    const auto tab = writeWholeNotes();
+    const auto shot = file ("tab-buttons.png");
+    auto r = editor ({ "--click", at::tabTab, "--pause", "500", "--click", at::load, "--pause", "500", "--click", at::chooserFileBox,
+                       "--key", "ctrl+a", "--type", tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500",
+                       "--shot", shot.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto picture = load (shot);
+    ASSERT_TRUE (picture.isValid()) << r.output;
+    const Area play { 624, 545, 26, 26 }, next { 660, 545, 26, 26 }, drag { 407, 545, 26, 26 };
+    // The glyphs are ivory on a dark key: compare where each button is bright.
+    auto bright = [&picture] (Area a, int x, int y) { return picture.getPixelAt (a.getX() + x, a.getY() + y).getBrightness() > 0.55f; };
+    int differing = 0, dragGlyph = 0;
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < 26; ++x)
+        {
+            differing += bright (play, x, y) != bright (next, x, y) ? 1 : 0;
+            dragGlyph += bright (drag, x, y) ? 1 : 0;
+        }
+    EXPECT_GT (differing, 30) << "Play and Next measure show the same triangle";
+    EXPECT_GT (dragGlyph, 20) << "the drag button is a bare key";
+}
 } // namespace tabpagehost

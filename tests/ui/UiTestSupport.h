@@ -188,6 +188,10 @@ public:
         if (done)
             done (nextAnswer);
     }
+    void askYesNo (const juce::String& title, const juce::String& message, std::function<void (int)> done) override
+    {
+        askOkCancel (title, message, std::move (done));
+    }
     /** Answers with nextAnswer at once, or, with holdMenus, keeps the answer
         for the test to give later (heldMenu). */
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)> done) override

@@ -99,7 +99,7 @@ TEST (AlertWindow, LayoutTextsAndResults)
         EXPECT_EQ (alert->getWidth(), 460);
         EXPECT_EQ (alert->getHeight(), 180);
         EXPECT_FALSE (alert->isOpaque());
-        EXPECT_EQ (alert->getOkButton()->getButtonText(), juce::String ("OK"));
+        EXPECT_EQ (alert->getOkButton()->getButtonText(), juce::String ("Yes"));
         EXPECT_EQ (alert->getCloseButton()->getBounds(), juce::Rectangle<int> (419, 23, 26, 26));
         if (buttons == 1)
         {
@@ -108,7 +108,7 @@ TEST (AlertWindow, LayoutTextsAndResults)
         }
         else
         {
-            EXPECT_EQ (alert->getCancelButton()->getButtonText(), juce::String ("Cancel"));
+            EXPECT_EQ (alert->getCancelButton()->getButtonText(), juce::String ("No"));
             EXPECT_EQ (alert->getOkButton()->getBounds(), juce::Rectangle<int> (250, 138, 90, 20));
             EXPECT_EQ (alert->getCancelButton()->getBounds(), juce::Rectangle<int> (350, 138, 90, 20));
         }

@@ -115,6 +115,10 @@ void digit (Glyph& g, int d, int x, int y, int w, int h, int t)
             default: break;
         }
     }
+    // A one has its flag, so that a one over a four does not read as a
+    // taller four.
+    if (d == 1)
+        stroke (g, x + w - t / 2, y + h - t / 2, x + w / 4, y + h - h / 3, t * 0.8);
 }
 
 // An arrowhead pointing from (fx, fy) towards its tip (tx, ty).

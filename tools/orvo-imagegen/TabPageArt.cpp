@@ -80,9 +80,27 @@ Path glyphFor (const juce::String& name)
     }
     else if (name == "prev" || name == "next")
     {
-        p.addPath (triangle (5.0f, 13.0f, 20.0f, 4.0f, 20.0f, 22.0f));
+        // One measure back or on: an arrow up to a bar line (Play is the bare triangle).
+        p.addPath (triangle (10.0f, 13.0f, 20.0f, 6.0f, 20.0f, 20.0f));
+        p.addRectangle (4.0f, 4.0f, 2.5f, 18.0f);
+        p.addRectangle (21.5f, 11.5f, 3.0f, 3.0f);
         if (name == "next")
             p.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (26.0f, 0.0f));
+    }
+    else if (name == "drag")
+    {
+        // A MIDI clip with an arrow leaving it: drag the song to the host.
+        p.addRoundedRectangle (2.0f, 7.0f, 14.0f, 12.0f, 2.0f);
+        p.setUsingNonZeroWinding (false);
+        for (float y : { 10.5f, 14.5f })
+            p.addRectangle (4.5f, y, 9.0f, 1.5f);
+        Path arrow;
+        arrow.startNewSubPath (13.0f, 13.0f);
+        arrow.lineTo (20.0f, 13.0f);
+        Path stroked;
+        juce::PathStrokeType (2.5f).createStrokedPath (stroked, arrow);
+        p.addPath (stroked);
+        p.addPath (triangle (19.0f, 8.0f, 25.0f, 13.0f, 19.0f, 18.0f));
     }
     else if (name == "play")
         p.addPath (triangle (7.0f, 3.0f, 22.0f, 13.0f, 7.0f, 23.0f));
@@ -228,7 +246,7 @@ void addTabPageArt (std::map<juce::String, ImageArtFunction>& m)
     };
 
     for (auto name : { "load", "reload", "first", "prev-marker", "prev", "play", "next", "next-marker", "last", "loop",
-                       "host", "sync", "riff", "strum", "fixed" })
+                       "host", "sync", "riff", "strum", "fixed", "drag" })
     {
         const juce::String n (name);
         m["tab-button-" + n] = [n] (Graphics& g, Rectangle<float> r, int f, int) { tabGlyph (g, r, f == 1, glyphFor (n)); };
