@@ -17,6 +17,7 @@
 #include "QNSharedTables.h"
 #include "QNStateChunk.h"
 #include "QNGuardedXml.h"
+#include "QNSafeFileWriter.h"
 #include "QNXmlTextWriter.h"
 #include "QNXmlView.h"
 #include "QNUtility.h"
@@ -1239,17 +1240,10 @@ bool OrvoAudioProcessor::saveStateToFile (const juce::String& path)
     parameterList.saveState (writer, {});
 
     const juce::File target (path);
-    juce::TemporaryFile temporary (target);
-    bool written = false;
+    juce::String error;
+    if (! QNSafeFileWriter::replace (target, text.data(), text.size(), error, QNSafeFileWriter::TemporaryName::visible))
     {
-        juce::FileOutputStream out (temporary.getFile());
-        written = out.openedOk() && out.write (text.data(), text.size());
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
-    {
-        std::cerr << "cannot write the state file " << target.getFullPathName() << std::endl;
+        std::cerr << "cannot write the state file: " << error << std::endl;
         return false;
     }
     return true;
