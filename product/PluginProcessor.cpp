@@ -62,10 +62,12 @@ int OrvoAudioProcessor::readStartUpSettings()
 }
 
 OrvoAudioProcessor::OrvoAudioProcessor()
-    // Both buses are declared inactive: the host activates what it uses.
+    // The output is active from the start, so that a host that activates only
+    // the buses flagged so still hears the instrument; the input waits for the
+    // host to activate it.
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), false)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), false)),
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread (loadingThreadName()),
       bufSize (readStartUpSettings()),
       instrument (std::make_unique<QNInstrument> (LocalAppInfo::getInstance()->getInstNumChnls(), bufSize)),
