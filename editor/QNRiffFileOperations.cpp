@@ -6,6 +6,7 @@
 #include "QNPrompt.h"
 #include "QNRiff.h"
 #include "QNRiffer.h"
+#include "QNSafeFileWriter.h"
 
 QNRiffFileOperations::QNRiffFileOperations (juce::Component& ownerToUse, QNRiffer& r, QNGRiffCommands& c,
                                             QNGParameterList& p, Hooks h)
@@ -151,7 +152,8 @@ void QNRiffFileOperations::exportTo (const juce::File& source, const juce::File&
         return;
     }
     // Beside the target first, then renamed over it: a failed copy leaves the target alone.
-    juce::TemporaryFile temp (target);
-    if (! source.copyFileTo (temp.getFile()) || ! temp.overwriteTargetFileWithTemporary())
-        tell ("Export MIDI", juce::translate ("The MIDI file could not be written to") + " " + target.getFullPathName());
+    juce::String error;
+    if (! QNSafeFileWriter::copyReplacing (source, target, error, QNSafeFileWriter::TemporaryName::visible))
+        tell ("Export MIDI", juce::translate ("The MIDI file could not be written to") + " " + target.getFullPathName()
+                                 + ": " + error);
 }

@@ -1,5 +1,7 @@
 #include "QNFileExporter.h"
 
+#include "QNSafeFileWriter.h"
+
 juce::String QNFileExporter::safeFileName (const juce::String& name, const juce::String& fallback)
 {
     juce::String cleaned;
@@ -43,34 +45,7 @@ bool QNFileExporter::writeReplacing (const juce::File& target, const juce::Memor
             return false;
         }
     }
-    if (target.isDirectory())
-    {
-        error = target.getFullPathName() + " is a folder";
-        return false;
-    }
-
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (out.failedToOpen())
-        {
-            error = "cannot write " + temporary.getFile().getFullPathName() + ": " + out.getStatus().getErrorMessage();
-            return false;
-        }
-        out.write (bytes.getData(), bytes.getSize());
-        out.flush();
-        if (out.getStatus().failed())
-        {
-            error = "cannot write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage();
-            return false;
-        }
-    }
-    if (! temporary.getFile().replaceFileIn (target))
-    {
-        error = "cannot replace " + target.getFullPathName();
-        return false;
-    }
-    return true;
+    return QNSafeFileWriter::replace (target, bytes.getData(), bytes.getSize(), error);
 }
 
 bool QNFileExporter::writeMidiFile (const juce::MidiFile& file, const juce::File& target, juce::String& error)

@@ -26,10 +26,10 @@ public:
     static juce::File exportTarget (const juce::File& folder, const juce::String& name,
                                     const juce::String& extension, const juce::String& fallback);
 
-    /** Writes bytes to target through a temporary file in the same folder that is
-        then renamed over the target. The folder is created when missing. False,
-        with the reason in error, when anything fails; the old target is then
-        left as it was. */
+    /** Writes bytes to target through a hidden temporary file in the same folder
+        that is then renamed over the target (QNSafeFileWriter::replace). The
+        folder is created when missing. False, with the reason in error, when
+        anything fails; the old target is then left as it was. */
     static bool writeReplacing (const juce::File& target, const juce::MemoryBlock& bytes, juce::String& error);
 
     /** Writes a MIDI file (type 1) through writeReplacing. */

@@ -3,6 +3,7 @@
 
 #include "QNGuardedXml.h"
 #include "QNPlistDict.h"
+#include "QNSafeFileWriter.h"
 #include "QNSystemFolders.h"
 
 #include <iostream>
@@ -57,33 +58,16 @@ std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 }
 
 /** Writes the document in the store's layout to a temporary file beside the
-    target and renames it over the target. Returns false, leaving the target
-    untouched and no temporary file behind, when any step fails. */
-bool writeDocument (const juce::XmlElement& root, const juce::File& target)
+    target and renames it over the target. Returns false with the reason,
+    leaving the target untouched and no temporary file behind, when any step
+    fails. */
+bool writeDocument (const juce::XmlElement& root, const juce::File& target, juce::String& error)
 {
     juce::MemoryOutputStream text;
     root.writeTo (text, juce::XmlElement::TextFormat()); // header + empty line, CR LF, two-space indent
 
-    juce::TemporaryFile temp (target);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return false;
-
-        if (! out.write (text.getData(), text.getDataSize()))
-            return false;
-
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // A short write (disk full, file size limit) is not always reported by the
-    // stream, so the size on disk is checked before the rename.
-    if (temp.getFile().getSize() != (juce::int64) text.getDataSize())
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
+    return QNSafeFileWriter::replace (target, text.getData(), text.getDataSize(), error,
+                                      QNSafeFileWriter::TemporaryName::visible);
 }
 } // namespace
 
@@ -212,9 +196,9 @@ bool QNProperty::store (const juce::String& group, const juce::String& appCode,
     }
 
     // A read-only folder or a full disk leaves the file as it was: said, not hidden.
-    if (! writeDocument (*root, file))
+    if (juce::String error; ! writeDocument (*root, file, error))
     {
-        QNErrorLine::write ("settings not saved (", key, "): cannot write ", file.getFullPathName());
+        QNErrorLine::write ("settings not saved (", key, "): ", error);
         return false;
     }
     return true;

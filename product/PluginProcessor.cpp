@@ -18,6 +18,7 @@
 #include "QNSharedTables.h"
 #include "QNStateChunk.h"
 #include "QNGuardedXml.h"
+#include "QNSafeFileWriter.h"
 #include "QNXmlTextWriter.h"
 #include "QNXmlView.h"
 #include "QNUtility.h"
@@ -62,10 +63,12 @@ int OrvoAudioProcessor::readStartUpSettings()
 }
 
 OrvoAudioProcessor::OrvoAudioProcessor()
-    // Both buses are declared inactive: the host activates what it uses.
+    // The output is active from the start, so that a host that activates only
+    // the buses flagged so still hears the instrument; the input waits for the
+    // host to activate it.
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), false)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), false)),
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread (loadingThreadName()),
       bufSize (readStartUpSettings()),
       instrument (std::make_unique<QNInstrument> (LocalAppInfo::getInstance()->getInstNumChnls(), bufSize)),
@@ -1250,17 +1253,10 @@ bool OrvoAudioProcessor::saveStateToFile (const juce::String& path)
     parameterList.saveState (writer, {});
 
     const juce::File target (path);
-    juce::TemporaryFile temporary (target);
-    bool written = false;
+    juce::String error;
+    if (! QNSafeFileWriter::replace (target, text.data(), text.size(), error, QNSafeFileWriter::TemporaryName::visible))
     {
-        juce::FileOutputStream out (temporary.getFile());
-        written = out.openedOk() && out.write (text.data(), text.size());
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
-    {
-        QNErrorLine::write ("cannot write the state file ", target.getFullPathName());
+        QNErrorLine::write ("cannot write the state file: ", error);
         return false;
     }
     return true;

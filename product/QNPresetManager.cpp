@@ -8,6 +8,7 @@
 #include "QNLeadingInteger.h"
 #include "QNPresetRootTag.h"
 #include "QNProperty.h"
+#include "QNSafeFileWriter.h"
 #include "QNSharedTables.h"
 
 #include <cerrno>
@@ -696,8 +697,14 @@ juce::StringArray QNPresetManager::moveFiles (const juce::StringArray& paths, co
             continue;
         }
         const auto temporary = destination.getSiblingFile ("." + destination.getFileName() + ".moving");
-        if (! source.copyFileTo (temporary)
-            || std::rename (temporary.getFullPathName().toRawUTF8(), destinationPath.toRawUTF8()) != 0)
+        temporary.deleteFile(); // a crashed move's leftover
+        juce::String why;
+        if (! QNSafeFileWriter::copyToNew (source, temporary, why))
+        {
+            failures.add (source.getFileName() + ": the file could not be copied into the folder (" + why + ")");
+            continue;
+        }
+        if (std::rename (temporary.getFullPathName().toRawUTF8(), destinationPath.toRawUTF8()) != 0)
         {
             temporary.deleteFile();
             failures.add (source.getFileName() + ": the file could not be copied into the folder");

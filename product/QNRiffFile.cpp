@@ -1,6 +1,7 @@
 #include "QNRiffFile.h"
 
 #include "QNGuardedXml.h"
+#include "QNSafeFileWriter.h"
 #include "QNXmlTextWriter.h"
 #include "QNXmlTreeWriter.h"
 
@@ -535,25 +536,9 @@ juce::Result QNRiffFile::saveRiff (QNRiff& riff)
     }
 
     // Written beside the target and renamed over it, so a failure leaves the old file whole.
-    juce::TemporaryFile temp (file);
-
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk())
-            return juce::Result::fail ("The riff could not be written to " + file.getFullPathName() + ": "
-                                       + out.getStatus().getErrorMessage());
-
-        out.write (text.data(), text.size());
-        out.flush();
-
-        if (out.getStatus().failed())
-            return juce::Result::fail ("The riff could not be written to " + file.getFullPathName() + ": "
-                                       + out.getStatus().getErrorMessage());
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("The riff file " + file.getFullPathName() + " could not be replaced.");
+    juce::String error;
+    if (! QNSafeFileWriter::replace (file, text.data(), text.size(), error, QNSafeFileWriter::TemporaryName::visible))
+        return juce::Result::fail ("The riff could not be saved: " + error);
 
     riff.setSaveState (true);
     return juce::Result::ok();

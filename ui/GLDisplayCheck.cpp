@@ -1,4 +1,5 @@
 #include "GLDisplayCheck.h"
+#include "QNErrorLine.h"
 
 #include <iostream>
 #include <vector>
@@ -139,8 +140,7 @@ bool GLDisplayCheck::allowsContexts (const Format& format)
     static const Verdict verdict = [&format] {
         auto v = probe (format);
         if (! v.usable)
-            std::cerr << ("OpenGL is not available: " + v.reason + "; the effects pages are drawn in software").toStdString()
-                      << std::endl;
+            QNErrorLine::write ("OpenGL is not available: ", v.reason, "; the effects pages are drawn in software");
         return v;
     }();
     return verdict.usable;

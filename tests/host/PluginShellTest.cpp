@@ -16,9 +16,9 @@ TEST (PluginShell, HostSeesNameVendorCategoryAndTwoStereoBusesItActivates)
     EXPECT_EQ (HostRunner::field (r.output, "version"), "3.5.0");
     EXPECT_EQ (HostRunner::field (r.output, "instrument"), "1");
     EXPECT_EQ (HostRunner::field (r.output, "accepts-midi"), "1");
-    // Both declared inactive until the host activates them (render does).
+    // The output is active from the start; the input waits for the host (render activates it).
     EXPECT_EQ (HostRunner::field (r.output, "input-bus"), "Input\tchannels=2\tactive-by-default=0\tenabled=0");
-    EXPECT_EQ (HostRunner::field (r.output, "output-bus"), "Output\tchannels=2\tactive-by-default=0\tenabled=0");
+    EXPECT_EQ (HostRunner::field (r.output, "output-bus"), "Output\tchannels=2\tactive-by-default=1\tenabled=1");
 }
 
 TEST (PluginShell, RenderWritesAStereoWavOfTheRequestedLength)

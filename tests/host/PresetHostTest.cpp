@@ -243,6 +243,28 @@ TEST_F (PresetHost, NextAndPreviousWalkThePresetsAndWrap)
     for (int i = 0; i < states.size(); ++i)
         EXPECT_EQ (storedRow (states[i], "M-Pan"), expected[i]) << "step " << i;
 }
+// On a disk that takes only part of the new file, Save over an existing
+// preset says so in a message and keeps the old file as it was, with no
+// temporary file beside it.
+TEST_F (PresetHost, ASaveTheDiskCannotHoldKeepsTheOldPresetAndSaysSo)
+{
+    const auto old = presetFolder().getChildFile ("Mine.orvostate");
+    ASSERT_TRUE (old.getParentDirectory().createDirectory());
+    const juce::String oldText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QNE_STATE Name=\"Mine\" Rating=\"2\"/>\r\n");
+    ASSERT_TRUE (old.replaceWithText (oldText));
+    const auto refused = file ("preset-cut-refused.png");
+    // The new preset is some 40 kB: the limit lets 4 kB of it reach the disk.
+    auto r = editor ({ "--file-size-limit", "4096", "--click", at::save, "--type", "Mine", "--click", at::dialogSave,
+                       "--pause", "300", "--key", "Return", "--pause", "500", "--file-size-limit", "0", "--shot-screen",
+                       refused.getFullPathName(), "--key", "Return", "--pause", "200" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    // The question whether to replace the file, then the refusal.
+    EXPECT_EQ (occurrences (r.output, "window\tWarning\t"), 2) << r.output;
+    EXPECT_EQ (old.loadFileAsString(), oldText);
+    EXPECT_EQ (old.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "a temporary file was left behind";
+}
+
 // The amplifier page's bar: two presets saved with different heads, Next
 // walks them and wraps, and the browser lists them and loads one back by a
 // double click. The bar shows the current preset's name.

@@ -447,6 +447,33 @@ TEST_F (RiffPageHost, HostileFilesAndNamesAreRefusedAndChangeNothing)
     EXPECT_TRUE (escaped.isEmpty()) << escaped[0].getFullPathName();
 }
 
+// On a disk that takes only part of the new file, Ctrl+S on a riff loaded
+// from its file and then changed says so in a message and keeps the old file
+// as it was, with no temporary file beside it.
+TEST_F (RiffPageHost, ASaveTheDiskCannotHoldKeepsTheOldRiffAndSaysSo)
+{
+    const auto folder = riffFolder();
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto old = folder.getChildFile ("Old.griff");
+    const auto oldText = riffText ("1", "120", 16);
+    ASSERT_TRUE (old.replaceWithData (oldText.data(), oldText.size()));
+    const auto loaded = file ("cut-riff-loaded.state"), refused = file ("cut-riff-refused.png");
+    auto r = editor ({ "--click", at::rifferTab, "--pause", "300", "--key", "ctrl+o", "--pause", "500", "--double-click",
+                       "613,489", "--pause", "300", "--click", at::loadWindowClose, "--pause", "200", "--state-out",
+                       loaded.getFullPathName(), "--double-click",
+                       at::lowStringStep0, "--pause", "200", "--click", at::emptyGridSpot, "--file-size-limit", "200",
+                       "--key", "ctrl+s", "--pause", "500", "--file-size-limit", "0", "--shot-screen",
+                       refused.getFullPathName(), "--key", "Return", "--pause", "200" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto riff = stateRiffElement (loaded);
+    ASSERT_NE (riff, nullptr) << r.output;
+    ASSERT_EQ (riff->getStringAttribute ("Name"), "Old") << "the riff was not loaded from its file";
+    EXPECT_EQ (occurrences (r.output, "window\tSave\t"), 1) << r.output;
+    EXPECT_TRUE (bytesOf (old) == juce::MemoryBlock (oldText.data(), oldText.size()));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "a temporary file was left behind";
+}
+
 // The window closed and reopened over and over on the riff page with the dice
 // panel, the bend editor, the save window and the browser open, the riff
 // playing. Under the sanitizers 50 times and once more in the middle of a

@@ -48,11 +48,13 @@ TEST_F (ProcessorCore, AnswersTheHostsQuestions)
     ASSERT_EQ (p.getBusCount (false), 1);
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
-    // Declared inactive: the host activates the buses it uses.
+    // The output plays without the host activating it; the input waits for the host.
     EXPECT_FALSE (p.getBus (true, 0)->isEnabledByDefault());
-    EXPECT_FALSE (p.getBus (false, 0)->isEnabledByDefault());
-    EXPECT_EQ (p.getTotalNumOutputChannels(), 0);
+    EXPECT_TRUE (p.getBus (false, 0)->isEnabledByDefault());
+    EXPECT_EQ (p.getTotalNumInputChannels(), 0);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
     EXPECT_TRUE (p.enableAllBuses());
+    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (p.getInputChannelName (0), "1");
     EXPECT_EQ (p.getOutputChannelName (1), "2");

@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace juce
 {
@@ -83,6 +86,10 @@ const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offli
                                  render command loads its --state-in
           --state-out FILE       save the plug-in state
           --cycles N             close and reopen the window N times
+          --file-size-limit BYTES
+                                 from here on no file of the process may grow
+                                 past BYTES (0: no limit again), as on a nearly
+                                 full disk: writes stop short, SIGXFSZ ignored
           --tempo BPM            (--audio) the host's tempo from the next block (120)
           --playing 0|1          (--audio) the host's transport state from the
                                  next block (0: stopped); prints "transport
@@ -446,6 +453,20 @@ struct Action
     juce::String name, value;
 };
 
+/** Lets no file of the process grow past bytes from now on (0: no limit),
+    as a nearly full disk does: a write stops short and the next one fails
+    with "File too large" instead of the signal that would end the process. */
+void limitFileSize (rlim_t bytes)
+{
+    std::signal (SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    ::getrlimit (RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes > 0 ? std::min (bytes, limit.rlim_max) : limit.rlim_max;
+    if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
+        fail ("--file-size-limit: the limit could not be set");
+    std::cout << "file-size-limit\t" << (bytes > 0 ? juce::String ((juce::int64) bytes) : juce::String ("none")) << "\n";
+}
+
 bool isCount (const juce::String& v, int max)
 {
     return v.trim().isNotEmpty() && v.trim().containsOnly ("0123456789") && v.trim().length() <= 7 && v.getIntValue() <= max;
@@ -479,6 +500,8 @@ void validate (const Action& a)
         fail ("--pause needs milliseconds, 0 to 600000");
     else if (a.name == "cycles" && ! isCount (v, 10000))
         fail ("--cycles needs a count, 0 to 10000");
+    else if (a.name == "file-size-limit" && ! isCount (v, 1 << 30))
+        fail ("--file-size-limit needs bytes, 0 to 1073741824");
     else if (a.name == "param")
     {
         auto indexText = v.upToFirstOccurrenceOf ("=", false, false).trim();
@@ -647,6 +670,8 @@ public:
             writeFile (juce::File::getCurrentWorkingDirectory().getChildFile (v), state);
             std::cout << "state\t" << state.getSize() << " bytes\n";
         }
+        else if (a.name == "file-size-limit")
+            limitFileSize ((rlim_t) v.getLargeIntValue());
         else if (a.name == "cycles")
         {
             const int n = v.getIntValue();
@@ -892,7 +917,7 @@ int runEditor (const juce::StringArray& args)
                                                  "right-click", "drag",  "hold",     "type",         "key",
                                                  "param", "pause",       "state-in", "state-out",    "cycles",
                                                  "tempo", "playing",     "drag-hold",    "wait-change",
-                                                 "wait-gl",     "release" };
+                                                 "wait-gl",     "release", "file-size-limit" };
     for (int i = 0; i < args.size(); ++i)
     {
         const auto arg = args[i];
