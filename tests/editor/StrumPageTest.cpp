@@ -506,9 +506,13 @@ TEST_F (StrumFiles, ChordBankSavesAndLoadsBackThroughTheWindows)
     EXPECT_TRUE (text.contains ("\r\n"));
     EXPECT_TRUE (text.contains ("Key=\"D\""));
     EXPECT_EQ (list().live().chordFile.name, "Bank1");
-    EXPECT_EQ (list().live().chordFile.key, 2);
     EXPECT_TRUE (list().live().chordFile.saved);
-    EXPECT_TRUE (uitest::pumpUntil ([this] { return (int) list().getParameter (QNGRow::sTranspose) == 2; }));
+    // The key is the file's: the bank that plays does not move.
+    uitest::drain();
+    EXPECT_EQ ((int) list().getParameter (QNGRow::sTranspose), 0);
+    EXPECT_EQ (list().live().chordFile.key, 0);
+    for (size_t s = 0; s < savedBank.size(); ++s)
+        EXPECT_TRUE (list().live().editedChordBank[s] == savedBank[s]) << s;
 
     // An edit, then the load asks first: "No" opens nothing, "Yes" the browser.
     list().live().editedChordBank[2].frets[5] = 7;
@@ -530,7 +534,12 @@ TEST_F (StrumFiles, ChordBankSavesAndLoadsBackThroughTheWindows)
     content.onRowDoubleClicked (row);
     uitest::drain();
     EXPECT_TRUE (list().live().chordFile.saved);
-    EXPECT_TRUE (std::equal (std::begin (savedBank[2].frets), std::end (savedBank[2].frets), std::begin (list().live().editedChordBank[2].frets)));
+    // The bank plays as it did when it was saved; the box names the file's key.
+    for (size_t s = 0; s < savedBank.size(); ++s)
+        EXPECT_TRUE (list().live().editedChordBank[s] == savedBank[s]) << s;
+    EXPECT_TRUE (uitest::pumpUntil ([this] { return (int) list().getParameter (QNGRow::sTranspose) == 2; }));
+    for (size_t s = 0; s < savedBank.size(); ++s)
+        EXPECT_TRUE (list().live().editedChordBank[s] == savedBank[s]) << s;
 }
 
 TEST_F (StrumFiles, PatternSaveRefusesATempoItCannotReadBack)
