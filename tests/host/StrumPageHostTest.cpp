@@ -11,6 +11,7 @@
 #include "QNSystemFolders.h"
 #include "HostParamArg.h"
 
+#include <map>
 #include <tuple>
 
 namespace strumpagehost
@@ -432,6 +433,19 @@ const juce::XmlElement* chordElement (const juce::XmlElement* chords, int id)
     return nullptr;
 }
 
+/** The notes of each pattern slot (1-based ID) a state holds, as "note@begin" texts. */
+std::map<int, juce::StringArray> storedPatternNotes (const juce::File& state)
+{
+    std::map<int, juce::StringArray> notes;
+    if (auto document = stateDocument (state))
+        for (auto* pattern : document->getChildWithTagNameIterator ("Pattern"))
+        {
+            auto& list = notes[pattern->getIntAttribute ("ID")];
+            for (auto* note : pattern->getChildWithTagNameIterator ("Note"))
+                list.add (note->getStringAttribute ("Note") + "@" + note->getStringAttribute ("Begin"));
+        }
+    return notes;
+}
 } // namespace
 
 // With the sine database, one window: a voicing of C major drawn on the map
@@ -538,4 +552,29 @@ TEST_F (StrumPageHost, ADrawnVoicingSurvivesTransposeSaveLoadAndReload)
     }
 }
 
+// One window and no audio blocks (an editor opened before playback): the
+// grid shows and edits the pattern slot the page shows, Clear empties that
+// slot and no other, and the grid draws the emptied slot at once.
+TEST_F (StrumPageHost, WithoutAudioTheGridEditsAndClearsTheSlotShown)
+{
+    auto r = editor ({ "--click", at::strumTab, "--pause", "300", "--click", "733,436", "--pause", "200",
+                       "--click", "1145,351", "--pause", "300", "--click", "805,404", "--pause", "300",
+                       "--state-out", file ("slots-written.state").getFullPathName(), "--shot", file ("slots-written.png").getFullPathName(),
+                       "--click", "1068,560", "--pause", "300",
+                       "--state-out", file ("slots-cleared.state").getFullPathName(), "--shot", file ("slots-cleared.png").getFullPathName(),
+                       "--click", "1114,351", "--pause", "300", "--click", "1145,351", "--pause", "300",
+                       "--shot", file ("slots-back.png").getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    auto written = storedPatternNotes (file ("slots-written.state")), cleared = storedPatternNotes (file ("slots-cleared.state"));
+    // Row 7 at step 4 in slot 1, row 5 at step 8 in slot 2.
+    EXPECT_EQ (written[1].size(), 1) << written[1].joinIntoString (" ");
+    EXPECT_EQ (written[2].size(), 1) << written[2].joinIntoString (" ");
+    EXPECT_TRUE (cleared[2].isEmpty()) << cleared[2].joinIntoString (" ");
+    EXPECT_EQ (cleared[1], written[1]);
+
+    const auto before = load (file ("slots-written.png")), after = load (file ("slots-cleared.png")), back = load (file ("slots-back.png"));
+    ASSERT_TRUE (before.isValid() && after.isValid() && back.isValid());
+    EXPECT_GT (differingPixels (before, after, at::grid), 0);
+    EXPECT_EQ (differingPixels (after, back, at::grid), 0);
+}
 } // namespace strumpagehost
