@@ -637,8 +637,9 @@ void QNSampleEditor::buttonClicked (juce::Button* button)
 {
     if (button == selectAllButton.get())
     {
+        // The view stays where the user is.
         if (! rows.empty())
-            table->selectRangeOfRows (0, (int) rows.size() - 1);
+            table->selectRangeOfRows (0, (int) rows.size() - 1, true);
     }
     else if (button == deselectAllButton.get())
     {

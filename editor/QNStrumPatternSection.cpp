@@ -121,7 +121,9 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
     tempoIcon.setEnabled (false);
     page.addAndMakeVisible (tempoIcon);
     tempo = std::make_unique<QNTextSlider> (sliders, 1.0, PATTERN_IMAGE (40), nullptr, QNParamRow(), juce::String(), false);
-    tempo->setRange (1.0, 300.0);
+    tempo->setRange (1.0, 300.0, 1.0);
+    // One BPM per pixel of a drag, as fine as a value can be set.
+    tempo->setMouseDragSensitivity (299);
     tempo->alwaysShowValue = true;
     show (*tempo, "HostBpmC");
 

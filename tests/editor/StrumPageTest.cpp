@@ -24,6 +24,7 @@
 #include "QNSEQPatternWindowsV1.h"
 #include "engine/QNSequencer.h"
 #include "params/QNAppInfo.h"
+#include "support/MouseEvents.h"
 #include "support/ProcessorTest.h"
 #include "TempRoot.h"
 #include "ui/UiTestSupport.h"
@@ -381,6 +382,15 @@ TEST_F (StrumPatterns, TempoTravelsWithThePatternAndMarksItUnsaved)
     EXPECT_EQ (patterns().getLabel (2).getText(), "*T");
     // The page writes no clock field: the audio side takes the tempo from the pattern.
     EXPECT_EQ (list().live().sequencer->unit, unitBefore);
+
+    // A drag sets the tempo one BPM a pixel.
+    auto& tempo = patterns().getTempoSlider();
+    const auto press = mouseEventAt (tempo, { 10, 10 });
+    tempo.mouseDown (press);
+    tempo.mouseDrag (mouseEventAt (tempo, { 10, 10 }, juce::ModifierKeys::leftButtonModifier, true)
+                         .withNewPosition (juce::Point<float> (10.0f, 3.0f)));
+    tempo.mouseUp (press);
+    EXPECT_EQ (edited->bpm, 102);
 
     patterns().getVelocitySlider().setValue (64.0, juce::sendNotificationSync);
     EXPECT_EQ (list().viewState().strumNoteVelocity, 64);
