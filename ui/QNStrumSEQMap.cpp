@@ -307,6 +307,12 @@ void QNStrumSEQMap::paint (juce::Graphics& g)
 
     const int steps = stepsPerPattern();
     const int playing = sequencer.playingStep.load (std::memory_order_relaxed);
+    // The playhead: the sounding step's column, under the notes.
+    if (playing >= 0)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x26));
+        g.fillRect (stepWidth * (playing % steps), 0, stepWidth, getHeight());
+    }
     for (const auto& n : p->notes)
     {
         const int r = rowOf (n.note);
