@@ -287,8 +287,12 @@ void QGStrumPanelV2::chordSaved (int result, QGStrumPanelV2* page)
 {
     if (result <= 0 || page == nullptr)
         return;
-    // The transpose box applies the saved key through its own handler.
-    page->chords->getTransposeBox().setSelectedId (page->list.live().chordFile.key + 1, juce::sendNotificationAsync);
+    // The key went into the file, for whoever loads it; the bank that plays
+    // and the transpose box stay as they are, and the record's key stays the
+    // transposition in effect (as a transposition leaves it), so that the
+    // state's bank does not move the box when it is reloaded.
+    auto& list = page->list;
+    list.live().chordFile.key = juce::jlimit (0, 11, (int) list.getParameter (QNGRow::sTranspose));
 }
 
 void QGStrumPanelV2::patternSaved (int result, QGStrumPanelV2* page)

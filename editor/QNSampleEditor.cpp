@@ -139,6 +139,7 @@ QNSampleEditor::QNSampleEditor (juce::Component* window, QNGParameterList* list,
 
     bar = std::make_unique<SamplesComponent> (list, instrument);
     bar->addChangeListener (this);
+    bar->beforeTuningFile = [this] { writeWaitingEdits(); };
     addAndMakeVisible (*bar);
     generation = std::min (listedGeneration, bar->samplesGeneration);
     matchComplements();
@@ -228,6 +229,10 @@ bool QNSampleEditor::samplesValid() const
 void QNSampleEditor::becomeStale()
 {
     stale = true;
+    stopTimer();
+    waiting.clear();
+    refilterWaiting = false;
+    shown.clear();
     rows.clear();
     mouseDownValues.clear();
     complements.clear();
@@ -318,8 +323,8 @@ void QNSampleEditor::filterList()
                          .upToLastOccurrenceOf (")", false, false)
                          .getIntValue();
 
-    rows.clear();
-    withSamples (
+    std::vector<Row> listed;
+    const bool touched = withSamples (
         [&]
         {
             for (size_t p = 0; p < bar->samples.size(); ++p)
@@ -329,10 +334,20 @@ void QNSampleEditor::filterList()
                 if (kind < 0 || (byString && stringNumber (id) != wantedString) || (byKind && kind != wantedKind)
                     || (byPitch && s->info.rootNote != wantedRoot))
                     continue;
-                rows.emplace_back ((int) p, s);
+                listed.emplace_back ((int) p, s);
+                remember ((int) p);
             }
-            doSort();
         });
+    if (! touched && ! stale)
+    {
+        // A load elsewhere holds the samples: the rows stay until it ends.
+        refilterWaiting = true;
+        startTimer (waitingEditsInterval);
+        return;
+    }
+    refilterWaiting = false;
+    rows = std::move (listed);
+    doSort();
     table->updateContent();
     table->deselectAllRows();
     table->repaint();
@@ -395,8 +410,9 @@ void QNSampleEditor::paintCell (juce::Graphics& g, int row, int columnId, int wi
     if (row < 0 || row >= (int) rows.size() || columnId < articulationColumn || columnId > cycleColumn)
         return;
     juce::String text;
-    const auto* sample = rows[(size_t) row].second;
-    withSamples ([&] { text = cellText (*sample, columnId); });
+    const auto [position, sample] = rows[(size_t) row];
+    if (! withSamples ([&] { text = cellText (*sample, columnId); }) && position >= 0 && position < (int) shown.size())
+        text = shown[(size_t) position].texts[columnId - articulationColumn];
     if (text.isEmpty())
         return;
     g.setFont (QNLookAndFeelWhite::textENFontInfo_.getFont());
@@ -417,10 +433,7 @@ juce::Component* QNSampleEditor::refreshComponentForCell (int row, int columnId,
     }
     slider->row = row;
     slider->columnId = columnId;
-    double value = 0.0;
-    const auto* sample = rows[(size_t) row].second;
-    withSamples ([&] { value = valueOf (*sample, columnId); });
-    slider->setValue (value, juce::dontSendNotification);
+    slider->setValue (shownValue (row, columnId), juce::dontSendNotification);
     return slider;
 }
 
@@ -457,16 +470,12 @@ std::vector<std::pair<int, double>> QNSampleEditor::otherSelectedValues (int row
 {
     std::vector<std::pair<int, double>> values;
     const auto selected = table->getSelectedRows();
-    withSamples (
-        [&]
-        {
-            for (int i = 0; i < selected.size(); ++i)
-            {
-                const int r = selected[i];
-                if (r != row && r >= 0 && r < (int) rows.size())
-                    values.emplace_back (r, valueOf (*rows[(size_t) r].second, columnId));
-            }
-        });
+    for (int i = 0; i < selected.size(); ++i)
+    {
+        const int r = selected[i];
+        if (r != row && r >= 0 && r < (int) rows.size())
+            values.emplace_back (r, shownValue (r, columnId));
+    }
     return values;
 }
 
@@ -517,7 +526,26 @@ void QNSampleEditor::setSampleInfo (double value, int row, int columnId)
         return;
     if (! std::isfinite (value))
         return;
-    const bool written = withSamples (
+    const std::pair<int, int> key (p, columnId);
+    if (writeSample (p, columnId, value))
+        waiting.erase (key);
+    else if (stale)
+        return;
+    else
+    {
+        // A load elsewhere holds the samples: the edit is written once it ends.
+        waiting[key] = { bar->samples[(size_t) p], value };
+        startTimer (waitingEditsInterval);
+    }
+    if (p < (int) shown.size())
+        (columnId == tuneColumn ? shown[(size_t) p].tune : shown[(size_t) p].gain) = columnId == tuneColumn ? (double) (int) value : value;
+    if (auto* slider = sliderAt (row, columnId))
+        slider->setValue (value, juce::dontSendNotification);
+}
+
+bool QNSampleEditor::writeSample (int p, int columnId, double value)
+{
+    return withSamples (
         [&]
         {
             auto targets = complementsOf (p);
@@ -532,10 +560,76 @@ void QNSampleEditor::setSampleInfo (double value, int row, int columnId)
                     s->info.tune = (int) value;
             }
         });
-    if (! written)
+}
+
+bool QNSampleEditor::writeWaitingEdits()
+{
+    if (! waiting.empty())
+    {
+        const bool written = withSamples (
+            [this]
+            {
+                for (const auto& [key, edit] : waiting)
+                {
+                    const auto [p, columnId] = key;
+                    // The bar lists the same samples while the generation holds.
+                    if (p < 0 || p >= (int) bar->samples.size() || bar->samples[(size_t) p] != edit.sample)
+                        continue;
+                    auto targets = complementsOf (p);
+                    targets.push_back (edit.sample);
+                    for (auto* s : targets)
+                        if (s != nullptr)
+                        {
+                            if (columnId == gainColumn)
+                                s->info.gain = (float) edit.value;
+                            else
+                                s->info.tune = (int) edit.value;
+                        }
+                }
+            });
+        if (written)
+            waiting.clear();
+    }
+    if (refilterWaiting && waiting.empty() && ! stale)
+        filterList();
+    if (waiting.empty() && ! refilterWaiting)
+        stopTimer();
+    return waiting.empty() && ! refilterWaiting;
+}
+
+void QNSampleEditor::timerCallback()
+{
+    writeWaitingEdits();
+}
+
+void QNSampleEditor::remember (int p)
+{
+    if (p < 0 || p >= (int) bar->samples.size())
         return;
-    if (auto* slider = sliderAt (row, columnId))
-        slider->setValue (value, juce::dontSendNotification);
+    if (shown.size() < bar->samples.size())
+        shown.resize (bar->samples.size());
+    auto& entry = shown[(size_t) p];
+    const auto& sample = *bar->samples[(size_t) p];
+    for (int c = articulationColumn; c <= cycleColumn; ++c)
+        entry.texts[c - articulationColumn] = cellText (sample, c);
+    entry.tune = valueOf (sample, tuneColumn);
+    entry.gain = valueOf (sample, gainColumn);
+    entry.known = true;
+}
+
+double QNSampleEditor::shownValue (int row, int columnId)
+{
+    if (row < 0 || row >= (int) rows.size())
+        return 0.0;
+    const auto [p, sample] = rows[(size_t) row];
+    if (const auto it = waiting.find ({ p, columnId }); it != waiting.end())
+        return it->second.value;
+    double value = 0.0;
+    if (withSamples ([&] { value = valueOf (*sample, columnId); }))
+        return value;
+    if (p >= 0 && p < (int) shown.size() && shown[(size_t) p].known)
+        return columnId == tuneColumn ? shown[(size_t) p].tune : shown[(size_t) p].gain;
+    return value;
 }
 
 //==============================================================================
@@ -543,8 +637,9 @@ void QNSampleEditor::buttonClicked (juce::Button* button)
 {
     if (button == selectAllButton.get())
     {
+        // The view stays where the user is.
         if (! rows.empty())
-            table->selectRangeOfRows (0, (int) rows.size() - 1);
+            table->selectRangeOfRows (0, (int) rows.size() - 1, true);
     }
     else if (button == deselectAllButton.get())
     {
@@ -581,6 +676,7 @@ void QNSampleEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
             return;
         }
     }
+    shown.clear();
     matchComplements();
     initArticulationBox();
     filterList();

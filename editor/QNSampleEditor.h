@@ -5,6 +5,7 @@
 #include "WhiteComponent.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,6 +33,12 @@ class SamplesComponent;
     databases), so the next note plays it; the first edit marks the tuning
     unsaved. Only the bar reads and writes tuning files.
 
+    While another instance of the process loads, switches or unloads a
+    database, the pool's samples cannot be touched: an edit made meanwhile
+    is kept in order and written, on the message thread, as soon as the load
+    lets go of them (and before the bar writes or applies a tuning file), and
+    the cells show the values they showed before with the waiting edits.
+
     The samples belong to the pool: every access to them checks that no
     database was taken out since they were listed (QNSamplePool generation).
     When one was, the editor lists nothing more and touches nothing; its
@@ -43,7 +50,8 @@ class QNSampleEditor : public WhiteComponent,
                        public QNTableListBoxModel,
                        public juce::ComboBox::Listener,
                        public juce::Slider::Listener,
-                       public juce::ChangeListener
+                       public juce::ChangeListener,
+                       private juce::Timer
 {
 public:
     /** Column ids. */
@@ -125,6 +133,11 @@ public:
     std::vector<QNSample*> complementsOf (int position) const;
     /** False once a database was taken out since the samples were listed. */
     bool samplesValid() const;
+    /** True while edits (or a filter) wait for a load elsewhere to let go of the samples. */
+    bool hasWaitingEdits() const noexcept { return ! waiting.empty() || refilterWaiting; }
+    /** Writes the waiting edits when the samples can be touched; true when
+        none is left waiting. */
+    bool writeWaitingEdits();
     ///@}
 
 private:
@@ -135,6 +148,15 @@ private:
     /** Matches the bar's samples with those of the complement databases. */
     void matchComplements();
     void becomeStale();
+    void timerCallback() override;
+    /** Writes a value into the sample at a position of the bar's list and its
+        complements; false when the samples could not be touched. */
+    bool writeSample (int position, int columnId, double value);
+    /** Remembers what a listed sample shows (the caller holds the samples). */
+    void remember (int position);
+    /** The value a row shows: the sample's, or while the samples cannot be
+        touched the waiting edit or the value shown last. */
+    double shownValue (int row, int columnId);
     double rangeMin (int columnId) const noexcept;
     double rangeMax (int columnId) const noexcept;
     double valueOf (const QNSample&, int columnId) const;
@@ -163,6 +185,26 @@ private:
     double gainMin = 0.0, gainMax = 2.0;
 
     std::vector<Row> rows;
+    /** What each listed sample showed last, by position in the bar's list. */
+    struct Shown
+    {
+        juce::String texts[6];
+        double tune = 0.0, gain = 1.0;
+        bool known = false;
+    };
+    std::vector<Shown> shown;
+    /** An edit that waits for the samples, by (position in the bar's list,
+        column): the sample it was made on and the value. */
+    struct WaitingEdit
+    {
+        QNSample* sample = nullptr;
+        double value = 0.0;
+    };
+    std::map<std::pair<int, int>, WaitingEdit> waiting;
+    /** How often (ms) waiting edits try the samples again. */
+    static constexpr int waitingEditsInterval = 50;
+    /** A filter changed while the samples could not be touched: the rows follow once they can. */
+    bool refilterWaiting = false;
     juce::String stringFilterText, articulationFilterText, pitchFilterText;
     std::vector<std::pair<int, double>> mouseDownValues;
     int sortColumnId = 0;

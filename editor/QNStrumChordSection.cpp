@@ -121,6 +121,8 @@ QNStrumChordSection::QNStrumChordSection (juce::Component& p, QNPluginExtAPI& a,
     chordPage->textColour = juce::Colour (0xff00b0ec);
     page.addChildComponent (*chordPage);
 
+    for (int i = 0; i < numSlots; ++i)
+        showOwnVoicing (i);
     chordModeChanged();
 }
 
@@ -310,6 +312,9 @@ bool QNStrumChordSection::handleChange (juce::ChangeBroadcaster* source)
                 pickerChosen (*picker, i);
             return true;
         }
+        // A picker that followed its row shows the preset position; a slot
+        // playing the user's own voicing says so.
+        showOwnVoicing (i);
         refreshMap();
         return true;
     }
@@ -390,7 +395,21 @@ void QNStrumChordSection::bankLoaded()
         for (auto* picker : { roots[(size_t) i].get(), types[(size_t) i].get(), positions[(size_t) i].get() })
             if (auto* param = list.getParam (picker->paramIndex); param != nullptr && param->controls != nullptr)
                 param->controls->checkUpdate();
+    for (int i = 0; i < numSlots; ++i)
+        showOwnVoicing (i);
     refreshMap();
+}
+
+void QNStrumChordSection::showOwnVoicing (int slot)
+{
+    if (slot < 0 || slot >= numSlots || ! list.live().editedChordBank[(size_t) slot].isOwnVoicing())
+        return;
+    auto& picker = *positions[(size_t) slot];
+    if (picker.index != QNChordV1::userPosition)
+    {
+        picker.index = QNChordV1::userPosition;
+        picker.repaint();
+    }
 }
 
 void QNStrumChordSection::changeListenerCallback (juce::ChangeBroadcaster* source)

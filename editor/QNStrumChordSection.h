@@ -105,6 +105,9 @@ private:
     QNChordV1* shownChord();
     bool isDetectMode() const;
     void showPage (int page);
+    /** The position picker of a slot that plays the user's own voicing shows
+        "User" (its row holds the preset positions only). */
+    void showOwnVoicing (int slot);
     /** A picker's menu closed: applies the chosen value to its row. */
     void pickerChosen (QNPopUpIndexButton& picker, int slot);
     int slotOfPicker (const juce::Button* b) const;

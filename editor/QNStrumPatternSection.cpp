@@ -121,7 +121,9 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
     tempoIcon.setEnabled (false);
     page.addAndMakeVisible (tempoIcon);
     tempo = std::make_unique<QNTextSlider> (sliders, 1.0, PATTERN_IMAGE (40), nullptr, QNParamRow(), juce::String(), false);
-    tempo->setRange (1.0, 300.0);
+    tempo->setRange (1.0, 300.0, 1.0);
+    // One BPM per pixel of a drag, as fine as a value can be set.
+    tempo->setMouseDragSensitivity (299);
     tempo->alwaysShowValue = true;
     show (*tempo, "HostBpmC");
 
@@ -230,7 +232,7 @@ int QNStrumPatternSection::currentSlot() const
 
 QNSEQPattern& QNStrumPatternSection::slotPattern()
 {
-    return list.live().patterns[(size_t) juce::jlimit (0, (int) list.live().patterns.size() - 1, slotGroup.selectedIndex)];
+    return list.live().patterns[(size_t) currentSlot()];
 }
 
 void QNStrumPatternSection::resizeGrid()
@@ -245,8 +247,10 @@ void QNStrumPatternSection::resizeGrid()
 
 void QNStrumPatternSection::patternChanged()
 {
-    const int k = juce::jlimit (0, (int) slots.size() - 1, slotGroup.selectedIndex);
+    // The slot the row names, whether or not the audio thread has taken it yet.
+    const int k = currentSlot();
     labels[0]->setText ("SEQ#" + juce::String (k + 1), juce::dontSendNotification);
+    grid->showSlot (k);
     grid->patternReplaced();
 
     const auto& pattern = slotPattern();
@@ -313,28 +317,32 @@ void QNStrumPatternSection::updatePlayState()
 
 void QNStrumPatternSection::copyFrom (int from)
 {
-    auto* target = sequencer.getEditedPattern();
+    const int slot = currentSlot();
+    auto* target = sequencer.getPattern (slot);
     if (target == nullptr || from < 0 || from >= (int) list.live().patterns.size())
         return;
     *target = list.live().patterns[(size_t) from];
-    sequencer.notifyPatternChanged();
+    sequencer.notifyPatternChanged (slot);
     patternChanged();
 }
 
 void QNStrumPatternSection::clearPattern()
 {
-    auto* pattern = sequencer.getEditedPattern();
+    const int slot = currentSlot();
+    auto* pattern = sequencer.getPattern (slot);
     if (pattern == nullptr || pattern->notes.empty())
         return;
     pattern->notes.clear();
-    sequencer.notifyPatternChanged();
+    sequencer.notifyPatternChanged (slot);
+    grid->showSlot (slot);
     grid->patternReplaced();
+    grid->repaint();
     grid->sendChangeMessage();
 }
 
 QNSEQPattern* QNStrumPatternSection::currentPattern() const
 {
-    return sequencer.getEditedPattern();
+    return sequencer.getPattern (currentSlot());
 }
 
 void QNStrumPatternSection::stepFile (int direction)
@@ -372,14 +380,15 @@ void QNStrumPatternSection::patternSaved()
     if (list.getParameter (QNGRow::sSeqSyncTog) >= 0.5f)
         return;
     // The sync row's handler takes the grid and tempo from the handed-off pattern.
-    sequencer.notifyPatternChanged();
+    sequencer.notifyPatternChanged (currentSlot());
     list.setParameter (QNGRow::sSeqSyncTog, list.getParameter (QNGRow::sSeqSyncTog));
     resizeGrid();
 }
 
 void QNStrumPatternSection::tempoMoved()
 {
-    auto* pattern = sequencer.getEditedPattern();
+    const int slot = currentSlot();
+    auto* pattern = sequencer.getPattern (slot);
     if (pattern == nullptr || sync->getToggleState())
         return;
     const int bpm = juce::jlimit (QNSEQPattern::minBpm, QNSEQPattern::maxBpm, (int) tempo->getValue());
@@ -388,7 +397,7 @@ void QNStrumPatternSection::tempoMoved()
     // The tempo reaches the audio thread with the pattern; the slot now differs from its file.
     pattern->bpm = bpm;
     pattern->saved = false;
-    sequencer.notifyPatternChanged();
+    sequencer.notifyPatternChanged (slot);
     // The sync row's handler takes the new tempo from the handed-off pattern.
     list.setParameter (QNGRow::sSeqSyncTog, list.getParameter (QNGRow::sSeqSyncTog));
     patternChanged();

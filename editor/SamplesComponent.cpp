@@ -75,6 +75,8 @@ bool SamplesComponent::loadPreset (const juce::String& path)
     auto* pool = QNSamplePool::getInstance();
     if (pool == nullptr)
         return false;
+    if (beforeTuningFile)
+        beforeTuningFile();
     const auto names = databasesInUse();
     loadFailure.clear();
     if (! pool->loadTuning (path, &loadFailure))
@@ -145,6 +147,8 @@ void SamplesComponent::save()
             }
         }
         auto* pool = QNSamplePool::getInstance();
+        if (self->beforeTuningFile)
+            self->beforeTuningFile();
         juce::String reason = "no sample database is loaded";
         bool saved = false;
         // The listed samples are read only while their database is still loaded.

@@ -4,6 +4,7 @@
 #include "QNPrompt.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QNInstrument;
@@ -40,6 +41,10 @@ public:
 
     /** Shows the current tuning file's name (with "*" while unsaved). */
     void updateDisplayedPresetName();
+
+    /** Runs before a tuning file is written or applied: edits still waiting
+        for the samples go in first. Set by the editor (may be empty). */
+    std::function<void()> beforeTuningFile;
 
     /** The instrument whose loaded database the tunings belong to; not owned. */
     QNInstrument* instrument;

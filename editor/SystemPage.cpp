@@ -171,16 +171,19 @@ void SystemPage::refreshLiveFigures()
     if (voiceCountLabel.getText() != count)
         voiceCountLabel.setText (count, juce::dontSendNotification);
 
-    // The voice limit changes only while nothing sounds.
+    // The voice limit changes only while nothing sounds; meanwhile both
+    // controls are greyed out.
     if (voices > 0 && voiceLimitSlider->isEnabled())
     {
         voiceLimitSlider->setEnabled (false);
         voiceLimitText->setActive (false);
+        voiceLimitText->setAlpha (0.4f);
     }
     else if (voices == 0 && ! voiceLimitSlider->isEnabled())
     {
         voiceLimitSlider->setEnabled (true);
         voiceLimitText->setActive (true);
+        voiceLimitText->setAlpha (1.0f);
     }
 }
 

@@ -452,6 +452,14 @@ int QNChordV1::getTypeIndex() const noexcept
     return CHORD_TYPE_NAMES().indexOf (type);
 }
 
+bool QNChordV1::isOwnVoicing() const noexcept
+{
+    if (position != userPosition)
+        return false;
+    const int t = getTypeIndex();
+    return t >= 0 && t != userType;
+}
+
 bool QNChordV1::operator== (const QNChordV1& other) const noexcept
 {
     return root == other.root && type == other.type && position == other.position

@@ -93,6 +93,9 @@ public:
     int getRootIndex() const noexcept;
     /** The index of the type in CHORD_TYPE_NAMES, or -1. */
     int getTypeIndex() const noexcept;
+    /** True when a chord of a known type other than "User" plays the user's
+        own voicing (position 3) rather than one of its preset voicings. */
+    bool isOwnVoicing() const noexcept;
 
     /** The preset row of a type, root and position (0..2), or -1 when any of them
         is out of range. */

@@ -98,6 +98,11 @@ QNSEQPattern* QNSequencer::getEditedPattern() const noexcept
     return patternSlots + juce::jlimit (0, numSlots - 1, editedSlot.load (std::memory_order_relaxed));
 }
 
+QNSEQPattern* QNSequencer::getPattern (int slot) const noexcept
+{
+    return patternSlots != nullptr ? patternSlots + juce::jlimit (0, numSlots - 1, slot) : nullptr;
+}
+
 void QNSequencer::notifyPatternChanged()
 {
     notifyPatternChanged (editedSlot.load (std::memory_order_relaxed));

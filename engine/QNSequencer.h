@@ -73,6 +73,8 @@ public:
     void setPatternSlots (QNSEQPattern* slots) noexcept { patternSlots = slots; }
     /** The slot selected by "S-Pattern Index", or null before setPatternSlots. Message thread. */
     QNSEQPattern* getEditedPattern() const noexcept;
+    /** One of the eight slots (clamped to 0..7), or null before setPatternSlots. Message thread. */
+    QNSEQPattern* getPattern (int slot) const noexcept;
     /** Hands a copy of the edited slot to the audio thread; dropped when the ring is full. */
     void notifyPatternChanged();
     /** Hands a copy of one slot to the audio thread; false when it was dropped. */

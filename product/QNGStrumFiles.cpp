@@ -148,12 +148,12 @@ juce::String QNGStrumFiles::strumFilesReadPattern (const Element& element, QNSEQ
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QNGStrumFiles::createChordsXml (const QNChordFile& file, const juce::String* roots,
                                                                   const juce::String* types, const int* positions,
-                                                                  const int (*frets)[6])
+                                                                  const int (*frets)[6], const bool* ownVoicings)
 {
     return QNXmlTreeWriter::build ("Chords", [&] (QNXmlWriter& w)
     {
         writeChordsAttributes (w, file);
-        writeChordsChildren (w, roots, types, positions, frets);
+        writeChordsChildren (w, roots, types, positions, frets, ownVoicings);
     });
 }
 
@@ -165,7 +165,7 @@ void QNGStrumFiles::writeChordsAttributes (QNXmlWriter& w, const QNChordFile& fi
 }
 
 void QNGStrumFiles::writeChordsChildren (QNXmlWriter& w, const juce::String* roots, const juce::String* types,
-                                         const int* positions, const int (*frets)[6])
+                                         const int* positions, const int (*frets)[6], const bool* ownVoicings)
 {
     for (int s = 0; s < numChordSlots; ++s)
     {
@@ -174,6 +174,10 @@ void QNGStrumFiles::writeChordsChildren (QNXmlWriter& w, const juce::String* roo
         w.attribute ("Root", roots[s]);
         w.attribute ("Type", types[s]);
         w.attribute ("Pos", positions[s] + 1);
+        // A reader that does not know the mark takes Pos's preset voicing, as
+        // it always did.
+        if (ownVoicings != nullptr && ownVoicings[s])
+            w.attribute ("Voicing", "User");
         for (int id = 6; id >= 1; --id)
         {
             w.startElement ("String");
@@ -225,6 +229,7 @@ juce::String QNGStrumFiles::strumFilesReadChords (const Element& element, ChordB
             return "chord " + juce::String (id) + ": Pos is not a number";
         if (entry.pos < 1 || entry.pos > 4)
             return "chord " + juce::String (id) + ": Pos " + juce::String (entry.pos) + " is outside 1..4";
+        entry.ownVoicing = chord->getStringAttribute ("Voicing") == "User";
 
         for (auto* string : chord->getChildIterator())
         {

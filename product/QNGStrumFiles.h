@@ -38,6 +38,9 @@ public:
         int pos = 1;
         /** Frets, lowest string first. */
         std::array<int, 6> frets { { 0, 0, 0, 0, 0, 0 } };
+        /** The frets are the user's own voicing of Root and Type (Voicing="User");
+            Pos still names the preset voicing the slot's picker had. */
+        bool ownVoicing = false;
     };
 
     /** A chord bank document. */
@@ -67,10 +70,11 @@ public:
     static juce::String readPattern (const QNXmlView::Node& element, QNSEQPattern& pattern);
 
     /** The "Chords" element of a bank; positions[s] is the 0-based position of
-        slot s (the slot's position parameter). */
+        slot s (the slot's position parameter); ownVoicings[s] (when given) marks
+        a slot whose frets are the user's own voicing. */
     static std::unique_ptr<juce::XmlElement> createChordsXml (const QNChordFile& file, const juce::String* roots,
                                                               const juce::String* types, const int* positions,
-                                                              const int (*frets)[6]);
+                                                              const int (*frets)[6], const bool* ownVoicings = nullptr);
 
     /** Writes the bank's attributes (author, category, key) to the open
         "Chords" element of w. */
@@ -78,7 +82,7 @@ public:
     /** Writes the 24 "Chord" elements of a bank as children of the open
         "Chords" element of w (arguments as for createChordsXml). */
     static void writeChordsChildren (QNXmlWriter& w, const juce::String* roots, const juce::String* types,
-                                     const int* positions, const int (*frets)[6]);
+                                     const int* positions, const int (*frets)[6], const bool* ownVoicings = nullptr);
 
     /** Reads a "Chords" element. Chord IDs outside 1..24 and String IDs outside
         1..6 are skipped; a fret outside -1..24 rejects the document. An empty

@@ -317,14 +317,14 @@ void QNGStrumGenerators::transpose (int value)
 
     // The message thread's bank moves; the audio thread takes it at its next block.
     auto& bank = params.live().editedChordBank;
+    const auto ownFrets = [&bank] (int slot) { return bank[(size_t) slot].isOwnVoicing(); };
     const bool up = value > old;
     for (int step = 0; step < std::abs (value - old); ++step)
         for (int i = 0; i < numChords - 1; ++i)
         {
             const int root = (int) params.getParameter (QNGRow::sChordRoot1 + i);
             params.storeIntegerValue (QNGRow::sChordRoot1 + i, up ? (root + 1) % 12 : (root + 11) % 12);
-            const bool own = (int) params.getParameter (QNGRow::sChordType1 + i) == QNChordV1::userType
-                             || bank[(size_t) i].position == QNChordV1::userPosition;
+            const bool own = (int) params.getParameter (QNGRow::sChordType1 + i) == QNChordV1::userType || ownFrets (i);
             if (! own)
                 continue;
             for (auto& fret : bank[(size_t) i].frets)
@@ -332,9 +332,26 @@ void QNGStrumGenerators::transpose (int value)
                     fret = up ? (fret == 24 ? 13 : fret + 1) : (fret == 0 ? 11 : fret - 1);
         }
 
+    const auto& names = NOTE_NAMES();
     for (int i = 0; i < numChords - 1; ++i)
-        if ((int) params.getParameter (QNGRow::sChordType1 + i) != QNChordV1::userType)
+    {
+        const int root = (int) params.getParameter (QNGRow::sChordRoot1 + i);
+        auto& chord = bank[(size_t) i];
+        if ((int) params.getParameter (QNGRow::sChordType1 + i) == QNChordV1::userType)
+            chord.root = root >= 0 && root < names.size() ? names[root] : juce::String();
+        else if (ownFrets (i))
+        {
+            // The user's own voicing moved with its root: it keeps its frets
+            // rather than become the root's preset voicing.
+            chord.root = root >= 0 && root < names.size() ? names[root] : juce::String();
+            chord.updatePresetIndexAndFrets();
+        }
+        else
             setChord (i);
+        // The root pickers show the moved chords at the next refresh tick.
+        if (auto* p = params.getParam (QNGRow::sChordRoot1 + i))
+            p->markBoundControlsDirty (nullptr);
+    }
     params.live().chordFile.key = value;
     params.live().publishChords();
 }
@@ -353,16 +370,18 @@ void QNGStrumGenerators::writeChordsChildren (QNXmlWriter& w, const QNChordV1* f
 {
     std::array<juce::String, QNGStrumFiles::numChordSlots> roots, types;
     std::array<int, QNGStrumFiles::numChordSlots> positions {};
+    bool own[QNGStrumFiles::numChordSlots] {};
     int frets[QNGStrumFiles::numChordSlots][6] {};
     for (int s = 0; s < QNGStrumFiles::numChordSlots; ++s)
     {
         roots[(size_t) s] = firstChord[s].root;
         types[(size_t) s] = firstChord[s].type;
         positions[(size_t) s] = (int) params.getParameter (QNGRow::sChordPos1 + s);
+        own[s] = firstChord[s].isOwnVoicing();
         for (int k = 0; k < 6; ++k)
             frets[s][k] = firstChord[s].frets[k];
     }
-    QNGStrumFiles::writeChordsChildren (w, roots.data(), types.data(), positions.data(), frets);
+    QNGStrumFiles::writeChordsChildren (w, roots.data(), types.data(), positions.data(), frets, own);
 }
 
 juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
@@ -395,8 +414,13 @@ juce::String QNGStrumGenerators::applyChordBank (const QNGStrumFiles::ChordBank&
             chord.frets[k] = entry.frets[(size_t) k];
 
         int rootIndex = entry.root, typeIndex = entry.type, position = entry.pos - 1;
-        bool ownVoicing = false;
-        if (entry.type == QNChordV1::userType)
+        // A known chord in the user's own voicing: the row keeps the preset
+        // position the picker had, the chord keeps the frets.
+        const bool ownKnown = entry.ownVoicing && entry.type != QNChordV1::userType;
+        bool ownVoicing = ownKnown;
+        if (ownKnown)
+            position = juce::jlimit (0, QNChordV1::numPositions - 1, position);
+        else if (entry.type == QNChordV1::userType)
         {
             chord.updateChordFromChordmap (open.data());
             rootIndex = NOTE_NAMES().indexOf (chord.root);
@@ -417,7 +441,9 @@ juce::String QNGStrumGenerators::applyChordBank (const QNGStrumFiles::ChordBank&
         {
             for (int k = 0; k < 6; ++k)
                 chord.frets[k] = frets[(size_t) k];
-            chord.position = position;
+            chord.position = ownKnown ? QNChordV1::userPosition : position;
+            if (ownKnown)
+                chord.updatePresetIndexAndFrets();
         }
     }
     params.live().chordFile.saved = true;

@@ -38,15 +38,33 @@ void QNSimpleComboBox::paint (juce::Graphics& g)
     hover = FXLabel::isPointerInside (*this);
     const int h = getHeight();
     const int frames = QNImageControl::frameCount (backgroundImage, h);
-    const int w = backgroundImage.isValid() ? backgroundImage.getWidth() : 0;
     if (frames == 3)
     {
         const int frame = hover ? (isPopupActive() ? 2 : 1) : 0;
-        QNImageControl::drawFrame (g, backgroundImage, frame * h, w, h);
+        drawPlate (g, frame * h, h);
     }
     else if (frames == 2 && hover)
     {
         const int fh = backgroundImage.getHeight() / 2;
-        QNImageControl::drawFrame (g, backgroundImage, isPopupActive() ? fh : 0, w, fh);
+        drawPlate (g, isPopupActive() ? fh : 0, fh);
     }
+}
+
+void QNSimpleComboBox::drawPlate (juce::Graphics& g, int sourceY, int height)
+{
+    const int w = backgroundImage.isValid() ? backgroundImage.getWidth() : 0;
+    const int boxWidth = getWidth();
+    if (w <= boxWidth)
+    {
+        QNImageControl::drawFrame (g, backgroundImage, sourceY, w, height);
+        return;
+    }
+    // A box narrower than its plate: the plate's left end and its right end
+    // (the arrow), each half the box, so that neither edge is cut off.
+    const int right = boxWidth / 2, left = boxWidth - right;
+    const int rows = juce::jmin (height, backgroundImage.getHeight() - sourceY);
+    if (rows <= 0)
+        return;
+    g.drawImage (backgroundImage, 0, 0, left, rows, 0, sourceY, left, rows);
+    g.drawImage (backgroundImage, left, 0, right, rows, w - right, sourceY, right, rows);
 }

@@ -21,5 +21,9 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    /** Draws one frame of the background plate (rows sourceY.. of the strip)
+        across the box's width. */
+    void drawPlate (juce::Graphics& g, int sourceY, int height);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNSimpleComboBox)
 };

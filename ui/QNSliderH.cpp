@@ -29,6 +29,12 @@ int QNSliderH::currentBarFrame() const
     return (int) std::round (t * (frameCount - 1));
 }
 
+void QNSliderH::enablementChanged()
+{
+    QNKnob::enablementChanged();
+    repaint();
+}
+
 void QNSliderH::paint (juce::Graphics& g)
 {
     if (! strip.isValid() || frameCount <= 0)
@@ -36,7 +42,8 @@ void QNSliderH::paint (juce::Graphics& g)
     const int fh = strip.getHeight() / frameCount;
     if (fh <= 0)
         return;
-    g.setOpacity (isMouseOver (true) ? 0.75f : 1.0f);
+    // Greyed out while it takes no drag.
+    g.setOpacity (! isEnabled() ? 0.3f : isMouseOver (true) ? 0.75f : 1.0f);
     const int y = (getHeight() - fh) / 2;
     g.drawImage (strip, 0, y, strip.getWidth(), fh, 0, currentBarFrame() * fh, strip.getWidth(), fh);
 }

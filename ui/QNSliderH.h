@@ -13,6 +13,8 @@ public:
 
     void mouseDrag (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    /** Repaints: a disabled slider is drawn greyed out. */
+    void enablementChanged() override;
 
     /** The frame for the current value: round(t x (frames - 1)); 0 for an empty range. */
     int currentBarFrame() const;

@@ -60,7 +60,23 @@ juce::Colour QNStrumSEQMap::velocityColour (int v) noexcept
 
 QNSEQPattern* QNStrumSEQMap::pattern() const noexcept
 {
-    return sequencer.getEditedPattern();
+    return sequencer.getPattern (getShownSlot());
+}
+
+int QNStrumSEQMap::getShownSlot() const noexcept
+{
+    return slotShown >= 0 ? slotShown : sequencer.editedSlot.load();
+}
+
+void QNStrumSEQMap::showSlot (int slot)
+{
+    const int shown = getShownSlot();
+    slotShown = slot;
+    if (getShownSlot() != shown)
+    {
+        selection = {};
+        repaint();
+    }
 }
 
 int QNStrumSEQMap::stepsPerPattern() const noexcept
@@ -78,7 +94,7 @@ QNSEQNote* QNStrumSEQMap::selectedNote() noexcept
     auto* p = pattern();
     if (selection.index < 0 || p == nullptr)
         return nullptr;
-    if (selection.slot != sequencer.editedSlot.load() || selection.index >= (int) p->notes.size())
+    if (selection.slot != getShownSlot() || selection.index >= (int) p->notes.size())
     {
         selection = {};
         return nullptr;
@@ -101,7 +117,7 @@ void QNStrumSEQMap::edited()
 {
     repaint();
     sendChangeMessage();
-    sequencer.notifyPatternChanged();
+    sequencer.notifyPatternChanged (getShownSlot());
 }
 
 void QNStrumSEQMap::updateHover (juce::Point<int> p)
@@ -174,7 +190,7 @@ void QNStrumSEQMap::mouseDown (const juce::MouseEvent& e)
     for (size_t i = 0; i < notes.size(); ++i)
         if (covers (notes[i], a, n))
         {
-            selection = { sequencer.editedSlot.load(), (int) i, notes[i].note, notes[i].begin };
+            selection = { getShownSlot(), (int) i, notes[i].note, notes[i].begin };
             pressY = e.getPosition().y;
             velocityAtPress = notes[i].velocity;
             break;
@@ -244,7 +260,7 @@ void QNStrumSEQMap::mouseDoubleClick (const juce::MouseEvent&)
         return;
     notes.erase (it);
     selection = {};
-    sequencer.notifyPatternChanged();
+    sequencer.notifyPatternChanged (getShownSlot());
     repaint();
     sendChangeMessage();
 }
@@ -291,6 +307,12 @@ void QNStrumSEQMap::paint (juce::Graphics& g)
 
     const int steps = stepsPerPattern();
     const int playing = sequencer.playingStep.load (std::memory_order_relaxed);
+    // The playhead: the sounding step's column, under the notes.
+    if (playing >= 0)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x26));
+        g.fillRect (stepWidth * (playing % steps), 0, stepWidth, getHeight());
+    }
     for (const auto& n : p->notes)
     {
         const int r = rowOf (n.note);

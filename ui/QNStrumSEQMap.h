@@ -43,6 +43,12 @@ public:
 
     /** Lets go of the held note (the pattern was loaded, cleared, copied or the slot changed). */
     void patternReplaced() noexcept;
+    /** Shows and edits slot (0..7) from now on, whatever slot the audio thread
+        has taken yet; -1 follows the sequencer's edited slot. Repaints when
+        the slot changes. */
+    void showSlot (int slot);
+    /** The slot shown. */
+    int getShownSlot() const noexcept;
 
     /** Repaints unless the grid's last whole paint drew what it would draw now
         (the same pattern, notes, grid, width and sounding step). A refresh that
@@ -78,6 +84,8 @@ private:
     void updateHover (juce::Point<int> p);
 
     QNSequencer& sequencer;
+    /** The slot set by showSlot, or -1. */
+    int slotShown = -1;
     int hoveredStep = -1;
     int hoveredRow = -1;
     const int* defaultVelocity = nullptr;

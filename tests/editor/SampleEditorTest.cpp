@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 // The sample editor over small databases in the pool: its rows, filters,
 // sorts and multi-row edits, the complement databases, and its window's
 // close question.
@@ -106,6 +109,31 @@ protected:
         int n = note, l = layer;
         return pool->getSample (db, group, n, l, 0);
     }
+
+    /** Another thread holds the pool's load lock, as an instance that loads
+        a database does, until release(). */
+    struct LoadHeldElsewhere
+    {
+        LoadHeldElsewhere()
+        {
+            thread = std::thread ([this] {
+                const juce::ScopedLock lock (QNSamplePool::loadRemoveSampleCS_);
+                held.set_value();
+                go.get_future().wait();
+            });
+            held.get_future().wait();
+        }
+        ~LoadHeldElsewhere() { release(); }
+        void release()
+        {
+            if (! thread.joinable())
+                return;
+            go.set_value();
+            thread.join();
+        }
+        std::promise<void> held, go;
+        std::thread thread;
+    };
 
     QNSamplePool* pool = nullptr;
     std::unique_ptr<QNInstrument> instrument;
@@ -318,6 +346,72 @@ TEST_F (SampleEditor, EditsMoveEverySelectedRowAndReachTheComplementsByKey)
     // A double click changes nothing.
     editor.onRowDoubleClicked (1);
     EXPECT_EQ (table.getNumSelectedRows(), 3);
+}
+
+// While another instance's load holds the pool, a drag on a selected row's
+// Tune and a typed Gain show in their cells and wait; the cells redrawn
+// meanwhile keep their texts and values. Once the load lets go, every edit is
+// in the samples and their complements, and nothing else moved.
+TEST_F (SampleEditor, EditsMadeDuringALoadElsewhereAreWrittenWhenItEnds)
+{
+    ASSERT_TRUE (QNProperty::setKey ("info", LocalAppInfo::getAppCode(), "NumComs", "1 complement"));
+    // Rows 0 and 1: Sus6 40 layers 0 and 1.
+    sample (mainDb, "Sus6", 40, 0)->info.tune = 20;
+    sample (mainDb, "Sus6", 40, 1)->info.tune = 30;
+    QNSampleEditor editor (nullptr, &list, instrument.get());
+    editor.setBounds (0, 0, 916, 792);
+    editor.setVisible (true);
+    auto& table = editor.getTable();
+    const auto& rows = editor.getRows();
+    ASSERT_GE (rows.size(), 6u);
+    ASSERT_EQ (rows[1].second->info.tune, 30);
+    table.selectRow (0, false, true);
+    table.selectRow (1, false, false);
+    uitest::drain();
+    const auto before = uitest::snapshot (table);
+
+    const int untouched = rows[2].second->info.tune.load();
+    LoadHeldElsewhere load;
+
+    auto* tune1 = editor.sliderAt (1, Col::tuneColumn);
+    ASSERT_NE (tune1, nullptr);
+    const auto press = mouseEventAt (*tune1, { 10, 10 });
+    tune1->mouseDown (press);
+    tune1->mouseDrag (mouseEventAt (*tune1, { 10, 10 }, juce::ModifierKeys::leftButtonModifier, true)
+                          .withNewPosition (juce::Point<float> (10.0f, 5.0f)));
+    tune1->mouseUp (press);
+    auto* gain3 = editor.sliderAt (3, Col::gainColumn);
+    ASSERT_NE (gain3, nullptr);
+    gain3->valueLabel.setText ("1.5", juce::sendNotificationSync);
+
+    // Not written yet, but shown and kept, with the unsaved mark.
+    EXPECT_EQ (rows[0].second->info.tune, 20);
+    EXPECT_EQ (rows[1].second->info.tune, 30);
+    EXPECT_EQ (tune1->getValue(), 40.0);
+    EXPECT_EQ (editor.sliderAt (0, Col::tuneColumn)->getValue(), 30.0);
+    EXPECT_EQ (gain3->getValue(), 1.5);
+    EXPECT_TRUE (editor.getBar().loadButton->getButtonText().startsWith ("*"));
+    // Cells built or painted anew show what they showed, not empty texts or 0.
+    auto* fresh = dynamic_cast<RowTextSlider*> (editor.refreshComponentForCell (1, Col::tuneColumn, true, nullptr));
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_EQ (fresh->getValue(), 40.0);
+    delete fresh;
+    const auto during = uitest::snapshot (table);
+    const int textWidth = table.getHeader().getColumnPosition (6).getX();
+    int differing = 0;
+    for (int y = 0; y < table.getHeight(); ++y)
+        for (int x = 0; x < textWidth; ++x)
+            differing += during.getPixelAt (x, y) != before.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0) << "the text columns drawn while the load holds the samples";
+
+    // The load ends: the edits go in at the next try.
+    load.release();
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return rows[1].second->info.tune == 40 && rows[3].second->info.gain == 1.5f; }));
+    EXPECT_EQ (rows[0].second->info.tune, 30);
+    EXPECT_EQ (rows[1].second->info.tune, 40);
+    EXPECT_EQ (sample (complementDb, "Sus6", 40)->info.tune, 30);
+    EXPECT_FLOAT_EQ (rows[3].second->info.gain, 1.5f);
+    EXPECT_EQ (rows[2].second->info.tune, untouched);
 }
 
 TEST_F (SampleEditor, NothingIsTouchedOnceTheDatabaseWent)

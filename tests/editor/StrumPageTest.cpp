@@ -24,6 +24,7 @@
 #include "QNSEQPatternWindowsV1.h"
 #include "engine/QNSequencer.h"
 #include "params/QNAppInfo.h"
+#include "support/MouseEvents.h"
 #include "support/ProcessorTest.h"
 #include "TempRoot.h"
 #include "ui/UiTestSupport.h"
@@ -382,6 +383,15 @@ TEST_F (StrumPatterns, TempoTravelsWithThePatternAndMarksItUnsaved)
     // The page writes no clock field: the audio side takes the tempo from the pattern.
     EXPECT_EQ (list().live().sequencer->unit, unitBefore);
 
+    // A drag sets the tempo one BPM a pixel.
+    auto& tempo = patterns().getTempoSlider();
+    const auto press = mouseEventAt (tempo, { 10, 10 });
+    tempo.mouseDown (press);
+    tempo.mouseDrag (mouseEventAt (tempo, { 10, 10 }, juce::ModifierKeys::leftButtonModifier, true)
+                         .withNewPosition (juce::Point<float> (10.0f, 3.0f)));
+    tempo.mouseUp (press);
+    EXPECT_EQ (edited->bpm, 102);
+
     patterns().getVelocitySlider().setValue (64.0, juce::sendNotificationSync);
     EXPECT_EQ (list().viewState().strumNoteVelocity, 64);
 }
@@ -506,9 +516,13 @@ TEST_F (StrumFiles, ChordBankSavesAndLoadsBackThroughTheWindows)
     EXPECT_TRUE (text.contains ("\r\n"));
     EXPECT_TRUE (text.contains ("Key=\"D\""));
     EXPECT_EQ (list().live().chordFile.name, "Bank1");
-    EXPECT_EQ (list().live().chordFile.key, 2);
     EXPECT_TRUE (list().live().chordFile.saved);
-    EXPECT_TRUE (uitest::pumpUntil ([this] { return (int) list().getParameter (QNGRow::sTranspose) == 2; }));
+    // The key is the file's: the bank that plays does not move.
+    uitest::drain();
+    EXPECT_EQ ((int) list().getParameter (QNGRow::sTranspose), 0);
+    EXPECT_EQ (list().live().chordFile.key, 0);
+    for (size_t s = 0; s < savedBank.size(); ++s)
+        EXPECT_TRUE (list().live().editedChordBank[s] == savedBank[s]) << s;
 
     // An edit, then the load asks first: "No" opens nothing, "Yes" the browser.
     list().live().editedChordBank[2].frets[5] = 7;
@@ -530,7 +544,12 @@ TEST_F (StrumFiles, ChordBankSavesAndLoadsBackThroughTheWindows)
     content.onRowDoubleClicked (row);
     uitest::drain();
     EXPECT_TRUE (list().live().chordFile.saved);
-    EXPECT_TRUE (std::equal (std::begin (savedBank[2].frets), std::end (savedBank[2].frets), std::begin (list().live().editedChordBank[2].frets)));
+    // The bank plays as it did when it was saved; the box names the file's key.
+    for (size_t s = 0; s < savedBank.size(); ++s)
+        EXPECT_TRUE (list().live().editedChordBank[s] == savedBank[s]) << s;
+    EXPECT_TRUE (uitest::pumpUntil ([this] { return (int) list().getParameter (QNGRow::sTranspose) == 2; }));
+    for (size_t s = 0; s < savedBank.size(); ++s)
+        EXPECT_TRUE (list().live().editedChordBank[s] == savedBank[s]) << s;
 }
 
 TEST_F (StrumFiles, PatternSaveRefusesATempoItCannotReadBack)

@@ -182,12 +182,20 @@ inline int colours (const juce::Image& image, Area area)
     return (int) seen.size();
 }
 
-inline int differingPixels (const juce::Image& a, const juce::Image& b, Area area)
+/** Pixels of area that differ; with a tolerance, those whose channels differ by more. */
+inline int differingPixels (const juce::Image& a, const juce::Image& b, Area area, int tolerance = 0)
 {
     int n = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto far = [tolerance] (juce::uint8 u, juce::uint8 v) { return std::abs ((int) u - (int) v) > tolerance; };
+            n += far (p.getRed(), q.getRed()) || far (p.getGreen(), q.getGreen()) || far (p.getBlue(), q.getBlue())
+                         || far (p.getAlpha(), q.getAlpha())
+                     ? 1
+                     : 0;
+        }
     return n;
 }
 

@@ -387,3 +387,44 @@ TEST_F (SettingsPageHost, HostileSettingsFilesReadAsDefaultsAndOneThatDoesNotPar
     EXPECT_EQ (differingPixels (a, b, message), 0) << "a message although every choice was stored";
 }
 } // namespace settingspagehost
+
+namespace settingspagehost
+{
+// While voices sound the voice limit takes no drag and is greyed out, bar
+// and number; with none sounding it looks as it always did. The MIDI page's
+// six channel boxes are narrower than their plate: each is drawn whole, its
+// right end the plate's right end with the arrow.
+TEST_F (SettingsPageHost, TheLockedVoiceLimitIsGreyedOutAndTheChannelBoxesAreWhole)
+{
+    const auto chords = HostInstall::strummedChords ("settings-voices.mid", 8.0).getFullPathName();
+    const juce::StringArray open { "--click", "308,24", "--pause", "600", "--click", tab (systemPage), "--pause", "500" };
+    juce::StringArray sounding { "--audio", "--midi", chords };
+    sounding.addArray (open);
+    sounding.addArray ({ "--shot-screen", file ("voices-sounding.png").getFullPathName() });
+    auto r = editor (sounding);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    juce::StringArray quiet (open);
+    quiet.addArray ({ "--shot-screen", file ("voices-quiet.png").getFullPathName(), "--click", tab (midiPage), "--pause", "300",
+                      "--shot-screen", file ("channels.png").getFullPathName() });
+    r = editor (quiet);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    const auto locked = load (file ("voices-sounding.png")), free = load (file ("voices-quiet.png")), midi = load (file ("channels.png"));
+    ASSERT_TRUE (locked.isValid() && free.isValid() && midi.isValid());
+    const Area bar = page (111, 84, 290, 26), number = page (410, 84, 30, 26);
+    EXPECT_GT (differingPixels (locked, free, bar, 8), 300) << "the bar while voices sound";
+    EXPECT_GT (differingPixels (locked, free, number, 8), 20) << "the number while voices sound";
+
+    // Every box's right end shows the same plate end as the others, and that
+    // end differs from the plate's middle just left of it.
+    for (int k = 0; k < 6; ++k)
+    {
+        const Area end = page (57 + 70 * k + 44, 114, 16, 26), middle = page (57 + 70 * k + 28, 114, 16, 26);
+        int differing = 0;
+        for (int y = 0; y < end.getHeight(); ++y)
+            for (int x = 0; x < end.getWidth(); ++x)
+                differing += midi.getPixelAt (end.getX() + x, end.getY() + y) != midi.getPixelAt (middle.getX() + x, middle.getY() + y) ? 1 : 0;
+        EXPECT_GT (differing, 20) << "box " << k << ": no arrow at its right end";
+    }
+}
+} // namespace settingspagehost

@@ -11,6 +11,7 @@
 #include "QNSystemFolders.h"
 #include "HostParamArg.h"
 
+#include <map>
 #include <tuple>
 
 namespace strumpagehost
@@ -415,5 +416,165 @@ TEST_F (StrumPageHost, FilesRoundTripAndHostileFilesAreRefused)
         }
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), (int) bad.size() + 1 + (folder == chords ? 1 : 0));
     }
+}
+} // namespace strumpagehost
+
+namespace strumpagehost
+{
+namespace
+{
+/** The Chord element of a slot (1-based) in a state's or a bank file's Chords element. */
+const juce::XmlElement* chordElement (const juce::XmlElement* chords, int id)
+{
+    if (chords != nullptr)
+        for (auto* chord : chords->getChildWithTagNameIterator ("Chord"))
+            if (chord->getIntAttribute ("ID") == id)
+                return chord;
+    return nullptr;
+}
+
+/** The notes of each pattern slot (1-based ID) a state holds, as "note@begin" texts. */
+std::map<int, juce::StringArray> storedPatternNotes (const juce::File& state)
+{
+    std::map<int, juce::StringArray> notes;
+    if (auto document = stateDocument (state))
+        for (auto* pattern : document->getChildWithTagNameIterator ("Pattern"))
+        {
+            auto& list = notes[pattern->getIntAttribute ("ID")];
+            for (auto* note : pattern->getChildWithTagNameIterator ("Note"))
+                list.add (note->getStringAttribute ("Note") + "@" + note->getStringAttribute ("Begin"));
+        }
+    return notes;
+}
+} // namespace
+
+// With the sine database, one window: a voicing of C major drawn on the map
+// (the low string at fret 8) is heard and kept through a transposition there
+// and back, a bank save under the key of D, a load of that bank and a reload
+// of the project; slot 1's pickers follow the transposition at once and show
+// the same names at every other step.
+TEST_F (StrumPageHost, ADrawnVoicingSurvivesTransposeSaveLoadAndReload)
+{
+    HostInstall::sines();
+    const auto maker = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
+    const auto bankFile = maker.getChildFile ("Chord Banks").getChildFile ("Around.chords");
+    bankFile.deleteFile();
+    const auto out = file ("voicing.wav");
+    const auto state = [] (int n) { return file ("voicing-" + juce::String (n) + ".state"); };
+    const auto shot = [] (int n) { return file ("voicing-" + juce::String (n) + ".png"); };
+    const auto take = [&] (int n) { return juce::StringArray { "--state-out", state (n).getFullPathName(), "--shot", shot (n).getFullPathName() }; };
+    // The transpose box's menu lists +0 to +11, 24 pixels apart from y 586;
+    // the save dialog's key menu C to B from y 702.
+    juce::StringArray actions { "--audio", "--offline", "--out", out.getFullPathName(), "--playing", "1",
+                                "--param", paramArg (QNGRow::sStrumToggle, 1.0f), "--click", at::strumTab, "--pause", "300",
+                                "--click", "322,410", "--click", "482,379", "--pause", "300" };
+    actions.addArray (take (1));
+    actions.addArray ({ "--hold", "642,435,1500", "--pause", "300",
+                        "--click", "443,560", "--pause", "300", "--click", "450,634", "--pause", "500" });
+    actions.addArray (take (2));
+    actions.addArray ({ "--click", "443,560", "--pause", "300", "--click", "450,586", "--pause", "500" });
+    actions.addArray (take (3));
+    actions.addArray ({ "--click", "532,560", "--pause", "500", "--type", "Around", "--click", "970,675", "--pause", "300",
+                        "--click", "970,750", "--pause", "300", "--click", "976,714", "--pause", "500" });
+    actions.addArray (take (4));
+    actions.addArray ({ "--hold", "642,435,1500", "--pause", "300",
+                        "--click", "496,560", "--pause", "500", "--double-click", "613,489", "--pause", "500", "--click", "1182,425", "--pause", "300" });
+    actions.addArray (take (5));
+    actions.addArray ({ "--state-in", state (4).getFullPathName(), "--pause", "500" });
+    actions.addArray (take (6));
+    actions.addArray ({ "--hold", "642,435,1500", "--pause", "300" });
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    // Drawn: C major in the user's own voicing, marked so in the state.
+    const auto drawn = storedChordFrets (state (1), 1);
+    ASSERT_EQ (drawn.size(), 6u) << r.output;
+    EXPECT_EQ (drawn[0], 8);
+    {
+        auto document = stateDocument (state (1));
+        ASSERT_NE (document, nullptr);
+        const auto* chord = chordElement (document->getChildByName ("Chords"), 1);
+        ASSERT_NE (chord, nullptr);
+        EXPECT_EQ (chord->getStringAttribute ("Root"), "C");
+        EXPECT_EQ (chord->getStringAttribute ("Type"), "Maj");
+        EXPECT_EQ (chord->getStringAttribute ("Voicing"), "User");
+    }
+
+    // Up two semitones: the voicing moves whole; back: as drawn.
+    auto moved = drawn;
+    for (auto& f : moved)
+        f = f < 0 ? f : f + 2;
+    EXPECT_EQ (storedChordFrets (state (2), 1), moved);
+    EXPECT_EQ (storedRow (state (2), "S-Chord Root 1"), 2.0);
+    // Back, saved under D (the bank does not move), loaded, reloaded.
+    for (int n : { 3, 4, 5, 6 })
+        EXPECT_EQ (storedChordFrets (state (n), 1), drawn) << "step " << n;
+    EXPECT_EQ (storedRow (state (4), "S-Transpose"), 0.0);
+    EXPECT_EQ (storedRow (state (6), "S-Transpose"), 0.0);
+
+    // The file: the key of D, slot 1 in the user's voicing.
+    ASSERT_TRUE (bankFile.existsAsFile()) << r.output;
+    auto bank = juce::parseXML (bankFile);
+    ASSERT_NE (bank, nullptr);
+    EXPECT_EQ (bank->getStringAttribute ("Key"), "D");
+    const auto* saved = chordElement (bank.get(), 1);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("Voicing"), "User");
+
+    // Slot 1's root, type and position pickers: new names at once after the
+    // transposition, the drawn chord's names at every other step.
+    const Area pickers { 335, 400, 126, 20 };
+    const auto first = load (shot (1));
+    ASSERT_TRUE (first.isValid());
+    EXPECT_GT (differingPixels (first, load (shot (2)), pickers), 0) << "the pickers after +2";
+    // (After the browser closed, the page composites a level apart here and there.)
+    for (int n : { 3, 4, 5, 6 })
+        EXPECT_EQ (differingPixels (first, load (shot (n)), pickers, 2), 0) << "the pickers at step " << n;
+
+    // Heard: the four lowest sounding strings of the drawn voicing, each time.
+    const auto left = leftChannel (out);
+    ASSERT_FALSE (left.empty()) << r.output;
+    const int open[6] = { 40, 45, 50, 55, 59, 64 };
+    const auto hz = [] (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); };
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto hold = framesOf (r.output, "hold", k);
+        ASSERT_GT (hold.first, 0) << r.output;
+        int sounding = 0;
+        for (int s = 0; s < 6 && sounding < 4; ++s)
+            if (drawn[(size_t) s] >= 0)
+            {
+                ++sounding;
+                const double f = hz (open[s] + drawn[(size_t) s]);
+                EXPECT_NEAR (peakNear (left, hold.first + 4800, hold.second, f) / f, 1.0, 0.005) << "hold " << k << " string " << s;
+                EXPECT_GT (toneMagnitude (left, hold.first + 4800, hold.second, f), 1.0e-3) << "hold " << k << " string " << s;
+            }
+    }
+}
+
+// One window and no audio blocks (an editor opened before playback): the
+// grid shows and edits the pattern slot the page shows, Clear empties that
+// slot and no other, and the grid draws the emptied slot at once.
+TEST_F (StrumPageHost, WithoutAudioTheGridEditsAndClearsTheSlotShown)
+{
+    auto r = editor ({ "--click", at::strumTab, "--pause", "300", "--click", "733,436", "--pause", "200",
+                       "--click", "1145,351", "--pause", "300", "--click", "805,404", "--pause", "300",
+                       "--state-out", file ("slots-written.state").getFullPathName(), "--shot", file ("slots-written.png").getFullPathName(),
+                       "--click", "1068,560", "--pause", "300",
+                       "--state-out", file ("slots-cleared.state").getFullPathName(), "--shot", file ("slots-cleared.png").getFullPathName(),
+                       "--click", "1114,351", "--pause", "300", "--click", "1145,351", "--pause", "300",
+                       "--shot", file ("slots-back.png").getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    auto written = storedPatternNotes (file ("slots-written.state")), cleared = storedPatternNotes (file ("slots-cleared.state"));
+    // Row 7 at step 4 in slot 1, row 5 at step 8 in slot 2.
+    EXPECT_EQ (written[1].size(), 1) << written[1].joinIntoString (" ");
+    EXPECT_EQ (written[2].size(), 1) << written[2].joinIntoString (" ");
+    EXPECT_TRUE (cleared[2].isEmpty()) << cleared[2].joinIntoString (" ");
+    EXPECT_EQ (cleared[1], written[1]);
+
+    const auto before = load (file ("slots-written.png")), after = load (file ("slots-cleared.png")), back = load (file ("slots-back.png"));
+    ASSERT_TRUE (before.isValid() && after.isValid() && back.isValid());
+    EXPECT_GT (differingPixels (before, after, at::grid), 0);
+    EXPECT_EQ (differingPixels (after, back, at::grid), 0);
 }
 } // namespace strumpagehost

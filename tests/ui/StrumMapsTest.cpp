@@ -350,6 +350,9 @@ TEST (StrumGrid, PaintRules)
     r.seq.playingStep = 15;
     shot = uitest::snapshot (r.grid);
     EXPECT_NEAR (shot.getPixelAt (18 * 15 + 10, 7).getGreen(), 0xff, 2);
+    // The playhead marks the sounding step's empty cells too, and no other column.
+    EXPECT_GT (shot.getPixelAt (18 * 15 + 9, 16 * 10 + 8).getAlpha(), 0);
+    EXPECT_EQ (shot.getPixelAt (18 * 3 + 9, 16 * 10 + 8).getAlpha(), 0);
 }
 
 TEST (StrumGrid, RefreshRepaintsOnlyWhatTheLastWholePaintDidNotShow)
