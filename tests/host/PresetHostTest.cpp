@@ -390,7 +390,9 @@ TEST_F (PresetHost, EveryStartBeginsOnTheDefaultPreset)
     ASSERT_EQ (r.exitCode, 0) << r.output;
     const auto expected = load (reference);
     ASSERT_TRUE (expected.isValid()) << r.output;
-    const Area barFace { 533, 11, 150, 26 }, firstRow { at::browserX + 205, at::browserY + 92, 500, 20 };
+    // The bar's face inside its frame: the frame lights while the pointer
+    // passes over it, which a loaded machine may still show in the shot.
+    const Area barFace { 536, 14, 144, 20 }, firstRow { at::browserX + 205, at::browserY + 92, 500, 20 };
 
     for (int start = 0; start < 20; ++start)
     {
