@@ -578,3 +578,77 @@ TEST_F (StrumPageHost, WithoutAudioTheGridEditsAndClearsTheSlotShown)
     EXPECT_EQ (differingPixels (after, back, at::grid), 0);
 }
 } // namespace strumpagehost
+
+namespace strumpagehost
+{
+namespace
+{
+int brightness (juce::Colour c) { return juce::jmin (c.getRed(), c.getGreen(), c.getBlue()); }
+
+/** Bright spots of area as wide and as high as a finger dot, counted as
+    connected patches (a string or a fret wire, one or two pixels across, and
+    where they cross, are no spot). */
+int dotsIn (const juce::Image& image, Area area)
+{
+    const auto bright = [&] (int x, int y) { return brightness (image.getPixelAt (x, y)) > 160; };
+    std::vector<juce::Point<int>> core;
+    for (int y = area.getY() + 2; y < area.getBottom() - 2; ++y)
+        for (int x = area.getX() + 2; x < area.getRight() - 2; ++x)
+            if (bright (x, y) && bright (x - 2, y) && bright (x + 2, y) && bright (x, y - 2) && bright (x, y + 2) && bright (x - 1, y - 1)
+                && bright (x + 1, y - 1) && bright (x - 1, y + 1) && bright (x + 1, y + 1))
+                core.push_back ({ x, y });
+    std::vector<int> patch (core.size(), -1);
+    int patches = 0;
+    for (size_t i = 0; i < core.size(); ++i)
+    {
+        if (patch[i] >= 0)
+            continue;
+        patch[i] = patches;
+        std::vector<size_t> open { i };
+        while (! open.empty())
+        {
+            const auto p = core[open.back()];
+            open.pop_back();
+            for (size_t j = 0; j < core.size(); ++j)
+                if (patch[j] < 0 && std::abs (core[j].x - p.x) + std::abs (core[j].y - p.y) == 1)
+                {
+                    patch[j] = patches;
+                    open.push_back (j);
+                }
+        }
+        ++patches;
+    }
+    return patches;
+}
+
+} // namespace
+
+// One window: the chord map shows one dot per sounding string (the neck's
+// position marks are no dots) and the number of each fret above the neck.
+TEST_F (StrumPageHost, ChordMapShowsADotPerStringAndTheFretNumbers)
+{
+    auto r = editor ({ "--click", at::strumTab, "--pause", "300", "--state-out", file ("map-marks.state").getFullPathName(),
+                       "--shot", file ("map-marks.png").getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto shot = load (file ("map-marks.png"));
+    ASSERT_TRUE (shot.isValid()) << r.output;
+
+    // The map shows the nut and frets 1 to 14: a dot for each string held there.
+    const auto frets = storedChordFrets (file ("map-marks.state"), 1);
+    ASSERT_EQ (frets.size(), 6u) << r.output;
+    int held = 0;
+    for (int f : frets)
+        held += f >= 0 && f <= 14 ? 1 : 0;
+    ASSERT_GT (held, 0);
+    EXPECT_EQ (dotsIn (shot, { at::map.getX(), at::map.getY() + 10, at::map.getWidth(), 68 }), held);
+    // Above the neck, each fret's number over its dots.
+    for (int f = 1; f <= 13; ++f)
+    {
+        int ink = 0;
+        for (int y = at::map.getY(); y < at::map.getY() + 9; ++y)
+            for (int x = at::map.getX() + 20 * f + 12; x < at::map.getX() + 20 * f + 24; ++x)
+                ink += brightness (shot.getPixelAt (x, y)) > 80 ? 1 : 0;
+        EXPECT_GT (ink, 3) << "fret " << f;
+    }
+}
+} // namespace strumpagehost

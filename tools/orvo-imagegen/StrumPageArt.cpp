@@ -9,9 +9,11 @@ using juce::Colour;
 using juce::Graphics;
 using juce::Rectangle;
 
-/** A rosewood neck with a bone nut, nickel frets, pearl inlays and wound and
-    plain strings; strings lie every `spacing` pixels from y = 0.5, frets on the
-    right edge of each 20-pixel cell (the open-string cell ends at the nut). */
+/** A rosewood neck with a bone nut, nickel frets, position marks and wound
+    and plain strings; strings lie every `spacing` pixels from y = 0.5, frets on
+    the right edge of each 20-pixel cell (the open-string cell ends at the nut).
+    The position marks are small dim diamonds set into the wood under the
+    strings, so that the map's finger dots (bright discs) stand alone. */
 void chordNeck (Graphics& g, Rectangle<float> r, int strings, float spacing)
 {
     const float w = r.getWidth(), h = r.getHeight();
@@ -33,11 +35,15 @@ void chordNeck (Graphics& g, Rectangle<float> r, int strings, float spacing)
         g.drawLine (nutX, y, w, y + (grain.nextFloat() - 0.5f) * 3.0f, 0.6f);
     }
 
-    // Inlays at 3, 5, 7, 9, 12 (double), 15, 17, 19, 21, 24 (double).
+    // Position marks at 3, 5, 7, 9, 12 (double), 15, 17, 19, 21, 24 (double).
     const auto cellCentre = [] (int fret) { return fret == 1 ? 31.0f : 42.0f + (float) (fret - 2) * 20.0f + 10.0f; };
     const auto inlay = [&] (float cx, float cy) {
-        g.setGradientFill (juce::ColourGradient (Colour (0xfff4efe4), cx - 2.0f, cy - 2.0f, Colour (0xffb9b2a4), cx + 3.0f, cy + 3.0f, true));
-        g.fillEllipse (cx - 3.0f, cy - 3.0f, 6.0f, 6.0f);
+        juce::Path mark;
+        mark.addQuadrilateral (cx, cy - 3.0f, cx + 2.5f, cy, cx, cy + 3.0f, cx - 2.5f, cy);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.fillPath (mark, juce::AffineTransform::translation (0.0f, 0.7f));
+        g.setColour (Colour (0xffd9cdb4).withAlpha (0.3f));
+        g.fillPath (mark);
     };
     for (int fret : { 3, 5, 7, 9, 15, 17, 19, 21 })
         inlay (cellCentre (fret), h * 0.5f);
