@@ -651,4 +651,38 @@ TEST_F (StrumPageHost, ChordMapShowsADotPerStringAndTheFretNumbers)
         EXPECT_GT (ink, 3) << "fret " << f;
     }
 }
+
+// One window: a 2/4 or a 3/4 triplet pattern greys the grid's columns past
+// its end, where 4/4 fills the grid.
+TEST_F (StrumPageHost, GridGreysTheColumnsPastThePatternsEnd)
+{
+    auto r = editor ({ "--click", at::strumTab, "--pause", "300", "--shot", file ("end-44.png").getFullPathName(),
+                       "--param", paramArg (QNGRow::sSeqTimeSig, 0.0f), "--pause", "300", "--shot", file ("end-24.png").getFullPathName(),
+                       "--param", paramArg (QNGRow::sSeqTimeSig, 1.0f), "--pause", "300", "--shot", file ("end-34t.png").getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto meanBrightness = [] (const juce::Image& image, Area area) {
+        double sum = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += image.getPixelAt (x, y).getBrightness();
+        return sum / (double) (area.getWidth() * area.getHeight());
+    };
+    // Three columns each side of the 2/4 end (8 steps), away from the beat lines.
+    const Area inside { 652 + 18 * 4 + 4, 316, 18 * 3, 224 }, past { 652 + 18 * 11 + 4, 316, 18 * 3, 224 };
+    for (const auto& [name, steps] : { std::pair ("end-44.png", 16), std::pair ("end-24.png", 8), std::pair ("end-34t.png", 9) })
+    {
+        const auto shot = load (file (name));
+        ASSERT_TRUE (shot.isValid()) << r.output;
+        const double ratio = meanBrightness (shot, past) / meanBrightness (shot, inside);
+        if (steps == 16)
+        {
+            EXPECT_NEAR (ratio, 1.0, 0.1) << name;
+            continue;
+        }
+        EXPECT_LT (ratio, 0.7) << name;
+        // The column after the last step is greyed; the last step is not.
+        const auto lastStep = Area (652 + 18 * (steps - 1) + 4, 316, 10, 224), after = lastStep.translated (18, 0);
+        EXPECT_LT (meanBrightness (shot, after) / meanBrightness (shot, lastStep), 0.7) << name;
+    }
+}
 } // namespace strumpagehost
