@@ -621,6 +621,22 @@ int dotsIn (const juce::Image& image, Area area)
     return patches;
 }
 
+/** The hue of the coloured pixels of area (neither grey nor dark). */
+float hueOf (const juce::Image& image, Area area)
+{
+    float r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getSaturation() > 0.35f && c.getBrightness() > 0.25f)
+            {
+                r += c.getFloatRed();
+                g += c.getFloatGreen();
+                b += c.getFloatBlue();
+                ++n;
+            }
+    return n == 0 ? -1.0f : juce::Colour::fromFloatRGBA (r / (float) n, g / (float) n, b / (float) n, 1.0f).getHue();
+}
 } // namespace
 
 // One window: the chord map shows one dot per sounding string (the neck's
@@ -684,5 +700,42 @@ TEST_F (StrumPageHost, GridGreysTheColumnsPastThePatternsEnd)
         const auto lastStep = Area (652 + 18 * (steps - 1) + 4, 316, 10, 224), after = lastStep.translated (18, 0);
         EXPECT_LT (meanBrightness (shot, after) / meanBrightness (shot, lastStep), 0.7) << name;
     }
+}
+
+// One window, strum on: the 14 row keys show each their action (three muted
+// strokes, two mutes, three open strokes, six single strings), one colour
+// per kind.
+TEST_F (StrumPageHost, RowKeysShowTheirActionColouredByKind)
+{
+    auto r = editor ({ "--param", paramArg (QNGRow::sStrumToggle, 1.0f), "--click", at::strumTab, "--pause", "300",
+                       "--shot", file ("row-keys.png").getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto shot = load (file ("row-keys.png"));
+    ASSERT_TRUE (shot.isValid()) << r.output;
+    const int kinds[14] = { 0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3 };
+    const auto key = [] (int row) { return Area (at::rowKeys.getX(), at::rowKeys.getY() + 16 * row, 15, 15); };
+    for (int a = 0; a < 14; ++a)
+        for (int b = a + 1; b < 14; ++b)
+        {
+            const float hueA = hueOf (shot, key (a)), hueB = hueOf (shot, key (b));
+            ASSERT_GE (hueA, 0.0f) << a;
+            const float apart = std::min (std::abs (hueA - hueB), 1.0f - std::abs (hueA - hueB));
+            if (kinds[a] != kinds[b])
+            {
+                EXPECT_GT (apart, 0.06f) << "rows " << a + 1 << " and " << b + 1;
+                continue;
+            }
+            // One colour, each its own symbol.
+            EXPECT_LT (apart, 0.03f) << "rows " << a + 1 << " and " << b + 1;
+            int differ = 0;
+            for (int y = 0; y < 15; ++y)
+                for (int x = 0; x < 15; ++x)
+                    differ += std::abs (brightness (shot.getPixelAt (key (a).getX() + x, key (a).getY() + y))
+                                        - brightness (shot.getPixelAt (key (b).getX() + x, key (b).getY() + y)))
+                                      > 60
+                                  ? 1
+                                  : 0;
+            EXPECT_GT (differ, 4) << "rows " << a + 1 << " and " << b + 1 << " look alike";
+        }
 }
 } // namespace strumpagehost
