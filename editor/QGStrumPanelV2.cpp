@@ -151,6 +151,8 @@ void QGStrumPanelV2::paint (juce::Graphics& g)
 {
     if (background.isValid())
         g.drawImage (background, 0, 0, 1250, 290, 0, 0, 1250, 290);
+    if (pattern != nullptr)
+        pattern->paintPatternEnd (g);
 }
 
 void QGStrumPanelV2::resized()

@@ -241,8 +241,28 @@ void QNStrumPatternSection::resizeGrid()
     // while it follows the host, the pattern's own otherwise.
     const bool followsHost = list.getParameter (QNGRow::sSeqSyncTog) >= 0.5f;
     const int signature = followsHost ? (int) list.getParameter (QNGRow::sSeqTimeSig) : slotPattern().timeSignature;
-    grid->setSize (QNStrumSEQMap::stepWidth * QNSequencer::stepsPerCycleFor (signature), 224);
+    const int width = QNStrumSEQMap::stepWidth * QNSequencer::stepsPerCycleFor (signature);
+    if (width != grid->getWidth())
+        page.repaint (grid->getX(), grid->getY(), fullBarWidth + 2, grid->getHeight());
+    grid->setSize (width, 224);
     grid->repaintIfChanged();
+}
+
+void QNStrumPatternSection::paintPatternEnd (juce::Graphics& g) const
+{
+    const int end = grid->getRight(), right = grid->getX() + fullBarWidth;
+    if (end >= right)
+        return;
+    const auto past = juce::Rectangle<int> (end, grid->getY(), right - end, grid->getHeight());
+    g.setColour (juce::Colour (0xff101215).withAlpha (0.78f));
+    g.fillRect (past);
+    juce::Graphics::ScopedSaveState kept (g);
+    g.reduceClipRegion (past);
+    g.setColour (juce::Colours::white.withAlpha (0.05f));
+    for (int x = past.getX() - past.getHeight(); x < past.getRight(); x += 6)
+        g.drawLine ((float) x, (float) past.getBottom(), (float) (x + past.getHeight()), (float) past.getY(), 1.0f);
+    g.setColour (juce::Colour (0xffeb9b0f));
+    g.fillRect (end, past.getY(), 2, past.getHeight());
 }
 
 void QNStrumPatternSection::patternChanged()

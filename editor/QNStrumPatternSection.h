@@ -57,6 +57,9 @@ public:
     void seqSyncChanged();
     /** Sizes the grid to the sequencer's steps per pattern. */
     void resizeGrid();
+    /** Draws, over the page's background, the columns of a full bar that lie
+        past the pattern's end greyed out, with a line where the pattern ends. */
+    void paintPatternEnd (juce::Graphics& g) const;
     /** The sounding step moved: repaints the grid. */
     void playingStepChanged();
     /** Enables the row keys while strum is on. */
@@ -109,6 +112,8 @@ public:
     FXClickButton& getLoadButton() noexcept { return *load; }
     FXClickButton& getSaveButton() noexcept { return *save; }
 
+    /** The width of the grid with the most steps a pattern has (16). */
+    static constexpr int fullBarWidth = 288;
     /** Label 4's colour while host sync is off. */
     static constexpr juce::uint32 ownTempoColour = 0xffeb9b0f;
 

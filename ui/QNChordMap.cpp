@@ -112,10 +112,29 @@ void QNChordMap::resized()
     refreshMarks();
 }
 
+void QNChordMap::paintFretNumbers (juce::Graphics& g) const
+{
+    // Each fret's number in the strip above the neck, over the place its dots
+    // take; the frets with a position mark on the neck a little brighter.
+    const int height = yOrigin - 4;
+    if (height < 6)
+        return;
+    g.setFont (juce::Font ((float) juce::jmin (10, height), juce::Font::bold));
+    for (int fret = 1; fret <= numFrets; ++fret)
+    {
+        const bool marked = fret == 3 || fret == 5 || fret == 7 || fret == 9 || fret == 12 || fret == 15 || fret == 17 || fret == 19
+                            || fret == 21 || fret == 24;
+        g.setColour (juce::Colour (marked ? 0xffb8bec7 : 0xff8a919b));
+        const int centre = dotXOffset + fret * fretPitch + 2 + 3;
+        g.drawText (juce::String (fret), centre - fretPitch / 2, 0, fretPitch + 1, height, juce::Justification::centred, false);
+    }
+}
+
 void QNChordMap::paint (juce::Graphics& g)
 {
     if (background.isValid())
         g.drawImageAt (background, 0, yOrigin);
+    paintFretNumbers (g);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
     for (int s = 0; s < stringCount; ++s)

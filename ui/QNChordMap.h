@@ -12,7 +12,8 @@ class QNChordV1;
     Clicking a string at a fret puts the finger there; clicking the same cell
     again mutes the string. After every edit the chord re-detects its root and
     type from the new frets, onChordEdited runs and a change message goes out.
-    Hovering a cell shows the note it would sound in the tooltip.
+    Hovering a cell shows the note it would sound in the tooltip. The frets'
+    numbers stand in the strip above the neck.
 
     The map never holds on to a chord: it asks chordSource for the chord to show
     at each paint and edit, so a page can point it at the chord bank the message
@@ -68,6 +69,7 @@ public:
 
 private:
     void placeMark (int s, int fret);
+    void paintFretNumbers (juce::Graphics& g) const;
 
     Mark hoverMark;
     std::array<Mark, 6> stringMarks {};

@@ -578,3 +578,164 @@ TEST_F (StrumPageHost, WithoutAudioTheGridEditsAndClearsTheSlotShown)
     EXPECT_EQ (differingPixels (after, back, at::grid), 0);
 }
 } // namespace strumpagehost
+
+namespace strumpagehost
+{
+namespace
+{
+int brightness (juce::Colour c) { return juce::jmin (c.getRed(), c.getGreen(), c.getBlue()); }
+
+/** Bright spots of area as wide and as high as a finger dot, counted as
+    connected patches (a string or a fret wire, one or two pixels across, and
+    where they cross, are no spot). */
+int dotsIn (const juce::Image& image, Area area)
+{
+    const auto bright = [&] (int x, int y) { return brightness (image.getPixelAt (x, y)) > 160; };
+    std::vector<juce::Point<int>> core;
+    for (int y = area.getY() + 2; y < area.getBottom() - 2; ++y)
+        for (int x = area.getX() + 2; x < area.getRight() - 2; ++x)
+            if (bright (x, y) && bright (x - 2, y) && bright (x + 2, y) && bright (x, y - 2) && bright (x, y + 2) && bright (x - 1, y - 1)
+                && bright (x + 1, y - 1) && bright (x - 1, y + 1) && bright (x + 1, y + 1))
+                core.push_back ({ x, y });
+    std::vector<int> patch (core.size(), -1);
+    int patches = 0;
+    for (size_t i = 0; i < core.size(); ++i)
+    {
+        if (patch[i] >= 0)
+            continue;
+        patch[i] = patches;
+        std::vector<size_t> open { i };
+        while (! open.empty())
+        {
+            const auto p = core[open.back()];
+            open.pop_back();
+            for (size_t j = 0; j < core.size(); ++j)
+                if (patch[j] < 0 && std::abs (core[j].x - p.x) + std::abs (core[j].y - p.y) == 1)
+                {
+                    patch[j] = patches;
+                    open.push_back (j);
+                }
+        }
+        ++patches;
+    }
+    return patches;
+}
+
+/** The hue of the coloured pixels of area (neither grey nor dark). */
+float hueOf (const juce::Image& image, Area area)
+{
+    float r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getSaturation() > 0.35f && c.getBrightness() > 0.25f)
+            {
+                r += c.getFloatRed();
+                g += c.getFloatGreen();
+                b += c.getFloatBlue();
+                ++n;
+            }
+    return n == 0 ? -1.0f : juce::Colour::fromFloatRGBA (r / (float) n, g / (float) n, b / (float) n, 1.0f).getHue();
+}
+} // namespace
+
+// One window: the chord map shows one dot per sounding string (the neck's
+// position marks are no dots) and the number of each fret above the neck.
+TEST_F (StrumPageHost, ChordMapShowsADotPerStringAndTheFretNumbers)
+{
+    auto r = editor ({ "--click", at::strumTab, "--pause", "300", "--state-out", file ("map-marks.state").getFullPathName(),
+                       "--shot", file ("map-marks.png").getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto shot = load (file ("map-marks.png"));
+    ASSERT_TRUE (shot.isValid()) << r.output;
+
+    // The map shows the nut and frets 1 to 14: a dot for each string held there.
+    const auto frets = storedChordFrets (file ("map-marks.state"), 1);
+    ASSERT_EQ (frets.size(), 6u) << r.output;
+    int held = 0;
+    for (int f : frets)
+        held += f >= 0 && f <= 14 ? 1 : 0;
+    ASSERT_GT (held, 0);
+    EXPECT_EQ (dotsIn (shot, { at::map.getX(), at::map.getY() + 10, at::map.getWidth(), 68 }), held);
+    // Above the neck, each fret's number over its dots.
+    for (int f = 1; f <= 13; ++f)
+    {
+        int ink = 0;
+        for (int y = at::map.getY(); y < at::map.getY() + 9; ++y)
+            for (int x = at::map.getX() + 20 * f + 12; x < at::map.getX() + 20 * f + 24; ++x)
+                ink += brightness (shot.getPixelAt (x, y)) > 80 ? 1 : 0;
+        EXPECT_GT (ink, 3) << "fret " << f;
+    }
+}
+
+// One window: a 2/4 or a 3/4 triplet pattern greys the grid's columns past
+// its end, where 4/4 fills the grid.
+TEST_F (StrumPageHost, GridGreysTheColumnsPastThePatternsEnd)
+{
+    auto r = editor ({ "--click", at::strumTab, "--pause", "300", "--shot", file ("end-44.png").getFullPathName(),
+                       "--param", paramArg (QNGRow::sSeqTimeSig, 0.0f), "--pause", "300", "--shot", file ("end-24.png").getFullPathName(),
+                       "--param", paramArg (QNGRow::sSeqTimeSig, 1.0f), "--pause", "300", "--shot", file ("end-34t.png").getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto meanBrightness = [] (const juce::Image& image, Area area) {
+        double sum = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += image.getPixelAt (x, y).getBrightness();
+        return sum / (double) (area.getWidth() * area.getHeight());
+    };
+    // Three columns each side of the 2/4 end (8 steps), away from the beat lines.
+    const Area inside { 652 + 18 * 4 + 4, 316, 18 * 3, 224 }, past { 652 + 18 * 11 + 4, 316, 18 * 3, 224 };
+    for (const auto& [name, steps] : { std::pair ("end-44.png", 16), std::pair ("end-24.png", 8), std::pair ("end-34t.png", 9) })
+    {
+        const auto shot = load (file (name));
+        ASSERT_TRUE (shot.isValid()) << r.output;
+        const double ratio = meanBrightness (shot, past) / meanBrightness (shot, inside);
+        if (steps == 16)
+        {
+            EXPECT_NEAR (ratio, 1.0, 0.1) << name;
+            continue;
+        }
+        EXPECT_LT (ratio, 0.7) << name;
+        // The column after the last step is greyed; the last step is not.
+        const auto lastStep = Area (652 + 18 * (steps - 1) + 4, 316, 10, 224), after = lastStep.translated (18, 0);
+        EXPECT_LT (meanBrightness (shot, after) / meanBrightness (shot, lastStep), 0.7) << name;
+    }
+}
+
+// One window, strum on: the 14 row keys show each their action (three muted
+// strokes, two mutes, three open strokes, six single strings), one colour
+// per kind.
+TEST_F (StrumPageHost, RowKeysShowTheirActionColouredByKind)
+{
+    auto r = editor ({ "--param", paramArg (QNGRow::sStrumToggle, 1.0f), "--click", at::strumTab, "--pause", "300",
+                       "--shot", file ("row-keys.png").getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto shot = load (file ("row-keys.png"));
+    ASSERT_TRUE (shot.isValid()) << r.output;
+    const int kinds[14] = { 0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3 };
+    const auto key = [] (int row) { return Area (at::rowKeys.getX(), at::rowKeys.getY() + 16 * row, 15, 15); };
+    for (int a = 0; a < 14; ++a)
+        for (int b = a + 1; b < 14; ++b)
+        {
+            const float hueA = hueOf (shot, key (a)), hueB = hueOf (shot, key (b));
+            ASSERT_GE (hueA, 0.0f) << a;
+            const float apart = std::min (std::abs (hueA - hueB), 1.0f - std::abs (hueA - hueB));
+            if (kinds[a] != kinds[b])
+            {
+                EXPECT_GT (apart, 0.06f) << "rows " << a + 1 << " and " << b + 1;
+                continue;
+            }
+            // One colour, each its own symbol.
+            EXPECT_LT (apart, 0.03f) << "rows " << a + 1 << " and " << b + 1;
+            int differ = 0;
+            for (int y = 0; y < 15; ++y)
+                for (int x = 0; x < 15; ++x)
+                    differ += std::abs (brightness (shot.getPixelAt (key (a).getX() + x, key (a).getY() + y))
+                                        - brightness (shot.getPixelAt (key (b).getX() + x, key (b).getY() + y)))
+                                      > 60
+                                  ? 1
+                                  : 0;
+            EXPECT_GT (differ, 4) << "rows " << a + 1 << " and " << b + 1 << " look alike";
+        }
+}
+} // namespace strumpagehost

@@ -9,9 +9,11 @@ using juce::Colour;
 using juce::Graphics;
 using juce::Rectangle;
 
-/** A rosewood neck with a bone nut, nickel frets, pearl inlays and wound and
-    plain strings; strings lie every `spacing` pixels from y = 0.5, frets on the
-    right edge of each 20-pixel cell (the open-string cell ends at the nut). */
+/** A rosewood neck with a bone nut, nickel frets, position marks and wound
+    and plain strings; strings lie every `spacing` pixels from y = 0.5, frets on
+    the right edge of each 20-pixel cell (the open-string cell ends at the nut).
+    The position marks are small dim diamonds set into the wood under the
+    strings, so that the map's finger dots (bright discs) stand alone. */
 void chordNeck (Graphics& g, Rectangle<float> r, int strings, float spacing)
 {
     const float w = r.getWidth(), h = r.getHeight();
@@ -33,11 +35,15 @@ void chordNeck (Graphics& g, Rectangle<float> r, int strings, float spacing)
         g.drawLine (nutX, y, w, y + (grain.nextFloat() - 0.5f) * 3.0f, 0.6f);
     }
 
-    // Inlays at 3, 5, 7, 9, 12 (double), 15, 17, 19, 21, 24 (double).
+    // Position marks at 3, 5, 7, 9, 12 (double), 15, 17, 19, 21, 24 (double).
     const auto cellCentre = [] (int fret) { return fret == 1 ? 31.0f : 42.0f + (float) (fret - 2) * 20.0f + 10.0f; };
     const auto inlay = [&] (float cx, float cy) {
-        g.setGradientFill (juce::ColourGradient (Colour (0xfff4efe4), cx - 2.0f, cy - 2.0f, Colour (0xffb9b2a4), cx + 3.0f, cy + 3.0f, true));
-        g.fillEllipse (cx - 3.0f, cy - 3.0f, 6.0f, 6.0f);
+        juce::Path mark;
+        mark.addQuadrilateral (cx, cy - 3.0f, cx + 2.5f, cy, cx, cy + 3.0f, cx - 2.5f, cy);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.fillPath (mark, juce::AffineTransform::translation (0.0f, 0.7f));
+        g.setColour (Colour (0xffd9cdb4).withAlpha (0.3f));
+        g.fillPath (mark);
     };
     for (int fret : { 3, 5, 7, 9, 15, 17, 19, 21 })
         inlay (cellCentre (fret), h * 0.5f);
@@ -219,15 +225,69 @@ void label (Graphics& g, const juce::String& text, Rectangle<float> r, float siz
     g.drawText (text, r, juce::Justification::centred, false);
 }
 
-/** The row colours of the pattern grid's keys, top row first: the pick strokes
-    (blue), the articulations (green) and the muted strokes (amber). */
+/** The pattern grid's rows, top row first: muted up, treble-down and down
+    strokes, the choke and the stop, the same three strokes open, then single
+    strings 1 (high) to 6 (low). */
 Colour rowKeyColour (int row)
 {
-    if (row < 4)
-        return Colour (0xff3aa4e0);
+    if (row < 3)
+        return Colour (0xff9a7ee0); // muted strokes: violet
+    if (row < 5)
+        return Colour (0xffd8503c); // choke and stop: red
     if (row < 8)
-        return Colour (0xff46b06a);
-    return Colour (0xffe0a030);
+        return Colour (0xff30a8e8); // open strokes: blue
+    return Colour (0xffe0a030);     // single strings: amber
+}
+
+/** The symbol of a row key in its 15 x 15 frame: an up or down arrow for a
+    stroke (a short one for the stroke over the treble strings), a cross for
+    the choke, a square for the stop, the string's number for a single string. */
+void rowKeySymbol (Graphics& g, int row, Rectangle<float> r)
+{
+    // Shafts two whole pixels wide, a hair left of the cap's middle.
+    const float x = r.getX(), y = r.getY(), cx = r.getX() + 7.0f;
+    juce::Path p;
+    const int stroke = row < 3 ? row : row - 5;
+    if (row < 3 || (row >= 5 && row < 8))
+    {
+        const bool up = stroke == 0;
+        const float top = stroke == 1 ? y + 7.0f : y + 2.0f, bottom = y + 13.0f;
+        juce::Path shaft;
+        shaft.startNewSubPath (cx, up ? bottom : top);
+        shaft.lineTo (cx, up ? top + 3.0f : bottom - 3.0f);
+        p = stroked (shaft, 2.0f);
+        if (up)
+            p.addTriangle (cx - 3.5f, top + 4.0f, cx, top, cx + 3.5f, top + 4.0f);
+        else
+            p.addTriangle (cx + 3.5f, bottom - 4.0f, cx, bottom, cx - 3.5f, bottom - 4.0f);
+    }
+    else if (row == 3)
+    {
+        juce::Path cross;
+        cross.startNewSubPath (x + 4.5f, y + 4.5f);
+        cross.lineTo (x + 10.5f, y + 10.5f);
+        cross.startNewSubPath (x + 10.5f, y + 4.5f);
+        cross.lineTo (x + 4.5f, y + 10.5f);
+        p = stroked (cross, 1.8f);
+    }
+    else if (row == 4)
+    {
+        p.addRectangle (x + 5.0f, y + 5.0f, 5.0f, 5.0f);
+    }
+    if (! p.isEmpty())
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.fillPath (p, juce::AffineTransform::translation (0.0f, 0.8f));
+        g.setColour (juce::Colours::white);
+        g.fillPath (p);
+        return;
+    }
+    const auto number = juce::String (row - 7);
+    g.setFont (juce::Font ("DejaVu Sans Condensed", 11.0f, juce::Font::bold));
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.drawText (number, r.translated (0.0f, 0.8f), juce::Justification::centred, false);
+    g.setColour (juce::Colours::white);
+    g.drawText (number, r, juce::Justification::centred, false);
 }
 
 /** The detected-chord panel: a dark glass screen with five captioned windows. */
@@ -383,6 +443,7 @@ void addStrumPageArt (std::map<juce::String, ImageArtFunction>& m)
             g.drawRoundedRectangle (k, 2.0f, 1.0f);
             g.setColour (juce::Colours::white.withAlpha (frame ? 0.7f : 0.35f));
             g.drawHorizontalLine ((int) k.getY() + 1, k.getX() + 2.0f, k.getRight() - 2.0f);
+            rowKeySymbol (g, row, r);
         };
     m["strum-tempo-icon"] = [] (Graphics& g, Rectangle<float> r, int, int) {
         const float x = r.getX(), y = r.getY();
