@@ -70,6 +70,50 @@ juce::File writeWholeNotes()
     return out;
 }
 
+/** The actions that open a tab through the page's Load button: the chooser's
+    file box takes a whole path, and Return opens it. */
+juce::StringArray chooseTab (const juce::File& tab)
+{
+    return { "--click", at::load, "--pause", "500", "--click", at::chooserFileBox, "--key", "ctrl+a", "--type",
+             tab.getFullPathName(), "--key", "Return", "--pause", "500" };
+}
+
+/** A song of one track and one measure in numerator/denominator holding the
+    beats, written to a file of the test root. */
+juce::File writeOneMeasure (const char* name, const char* title, int numerator, int denominator,
+                            const std::vector<tabtest::BeatPlan>& beats)
+{
+    using namespace tabtest;
+    FileWriter w (Version::v500);
+    SongPlan plan;
+    plan.tempo = 120;
+    plan.title = title;
+    w.songHead (plan, 1, 1);
+    HeaderPlan h;
+    h.numerator = numerator;
+    h.denominator = denominator;
+    w.measureHeader (0, h);
+    w.track (0, TrackPlan {});
+    w.tracksEnd();
+    w.lastMeasure = true;
+    w.measure (beats);
+    auto out = file (name);
+    out.replaceWithData (w.data.data(), w.data.size());
+    return out;
+}
+
+/** Opens the tab page on a tab and takes a shot of the window. */
+juce::Image shotOfTab (const juce::File& tab, const char* shotName)
+{
+    const auto shot = file (shotName);
+    juce::StringArray actions { "--click", at::tabTab, "--pause", "500" };
+    actions.addArray (chooseTab (tab));
+    actions.addArray ({ "--shot", shot.getFullPathName() });
+    auto r = editor (actions);
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    return load (shot);
+}
+
 /** The frame at which the audio thread took the last "--playing 1". */
 double playingFrom (const juce::String& output)
 {
@@ -110,17 +154,11 @@ TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
     const auto wav = file ("tab-page.wav"), shot = file ("tab-page.png"), chooser = file ("tab-chooser.png"),
                alert = file ("tab-alert.png"), loaded = file ("tab-loaded.state"), after = file ("tab-after.state"),
                riffShot = file ("tab-to-riff.png"), converted = file ("tab-to-riff.state");
-    // The chooser's file box takes a whole path: the first Return goes to its
-    // folder, the second opens the file.
-    const auto choose = [] (const juce::File& f) {
-        return juce::StringArray { "--click", at::load, "--pause", "500", "--click", at::chooserFileBox, "--key", "ctrl+a", "--type",
-                                   f.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500" };
-    };
     juce::StringArray actions { "--audio", "--tempo", "120", "--out", wav.getFullPathName(), "--click", at::tabTab, "--pause", "500" };
-    actions.addArray (choose (tab));
+    actions.addArray (chooseTab (tab));
     actions.addArray ({ "--shot", shot.getFullPathName(), "--state-out", loaded.getFullPathName(), "--click", at::hostPlayback,
                         "--playing", "1", "--pause", "8600", "--playing", "0", "--pause", "300" });
-    actions.addArray (choose (damaged));
+    actions.addArray (chooseTab (damaged));
     actions.addArray ({ "--shot-screen", alert.getFullPathName(), "--key", "Return", "--state-out", after.getFullPathName() });
     // Host playback off, then the page's own Play button.
     actions.addArray ({ "--click", at::hostPlayback, "--pause", "300", "--click", at::play, "--pause", "1500" });
@@ -226,10 +264,9 @@ TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
     const auto tab = writeWholeNotes();
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const auto wav = file ("tab-cycles.wav");
-    juce::StringArray actions { "--audio", "--tempo", "120", "--out", wav.getFullPathName(), "--click", at::tabTab, "--pause", "500",
-                                "--click", at::load, "--pause", "500", "--click", at::chooserFileBox, "--key", "ctrl+a", "--type",
-                                tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500", "--click",
-                                at::hostPlayback, "--playing", "1", "--pause", "300", "--cycles", cycles (50), "--pause", "500" };
+    juce::StringArray actions { "--audio", "--tempo", "120", "--out", wav.getFullPathName(), "--click", at::tabTab, "--pause", "500" };
+    actions.addArray (chooseTab (tab));
+    actions.addArray ({ "--click", at::hostPlayback, "--playing", "1", "--pause", "300", "--cycles", cycles (50), "--pause", "500" });
     auto r = editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
     EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles (50));
@@ -271,17 +308,6 @@ TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
 TEST_F (TabPageHost, TremoloBarsLeaveTheFretNumbersClear)
 {
     using namespace tabtest;
-    FileWriter w (Version::v500);
-    SongPlan plan;
-    plan.tempo = 120;
-    plan.title = "Picked";
-    w.songHead (plan, 1, 1);
-    HeaderPlan h;
-    h.numerator = 4;
-    h.denominator = 4;
-    w.measureHeader (0, h);
-    w.track (0, TrackPlan {});
-    w.tracksEnd();
     // Quarter notes at fret 12 on the lowest string: picked in 32nds, plain,
     // picked in 16ths, plain.
     auto quarter = [] (int picking) {
@@ -291,18 +317,9 @@ TEST_F (TabPageHost, TremoloBarsLeaveTheFretNumbersClear)
             b.notes[0].effects = { 0x00, 0x04, (uint8_t) picking };
         return b;
     };
-    w.lastMeasure = true;
-    w.measure ({ quarter (3), quarter (0), quarter (2), quarter (0) });
-    const auto tab = file ("picked.gp5");
-    ASSERT_TRUE (tab.replaceWithData (w.data.data(), w.data.size()));
-
-    const auto shot = file ("picked.png");
-    auto r = editor ({ "--click", at::tabTab, "--pause", "500", "--click", at::load, "--pause", "500", "--click", at::chooserFileBox,
-                       "--key", "ctrl+a", "--type", tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500",
-                       "--shot", shot.getFullPathName() });
-    ASSERT_EQ (r.exitCode, 0) << r.output;
-    const auto picture = load (shot);
-    ASSERT_TRUE (picture.isValid()) << r.output;
+    const auto picture = shotOfTab (writeOneMeasure ("picked.gp5", "Picked", 4, 4, { quarter (3), quarter (0), quarter (2), quarter (0) }),
+                                    "picked.png");
+    ASSERT_TRUE (picture.isValid());
 
     // The staff's lowest string lies at window row 467, the stems reach down to
     // row 494: they are found in the row above their ends.
@@ -330,31 +347,10 @@ TEST_F (TabPageHost, TremoloBarsLeaveTheFretNumbersClear)
 TEST_F (TabPageHost, AOneFourBarShowsItsOne)
 {
     using namespace tabtest;
-    FileWriter w (Version::v500);
-    SongPlan plan;
-    plan.tempo = 120;
-    plan.title = "One";
-    w.songHead (plan, 1, 1);
-    HeaderPlan h;
-    h.numerator = 1;
-    h.denominator = 4;
-    w.measureHeader (0, h);
-    w.track (0, TrackPlan {});
-    w.tracksEnd();
     BeatPlan quarter;
     quarter.notes = { fretOn (0, 5) };
-    w.lastMeasure = true;
-    w.measure ({ quarter });
-    const auto tab = file ("one-four.gp5");
-    ASSERT_TRUE (tab.replaceWithData (w.data.data(), w.data.size()));
-
-    const auto shot = file ("one-four.png");
-    auto r = editor ({ "--click", at::tabTab, "--pause", "500", "--click", at::load, "--pause", "500", "--click", at::chooserFileBox,
-                       "--key", "ctrl+a", "--type", tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500",
-                       "--shot", shot.getFullPathName() });
-    ASSERT_EQ (r.exitCode, 0) << r.output;
-    const auto picture = load (shot);
-    ASSERT_TRUE (picture.isValid()) << r.output;
+    const auto picture = shotOfTab (writeOneMeasure ("one-four.gp5", "One", 1, 4, { quarter }), "one-four.png");
+    ASSERT_TRUE (picture.isValid());
 
     // The signature stands at the start of the staff (window rows 405 to 460):
     // the one's upright is the column with the most ink, its top the first
@@ -385,14 +381,8 @@ TEST_F (TabPageHost, AOneFourBarShowsItsOne)
 // button carries a picture, not a bare key.
 TEST_F (TabPageHost, PlayNextAndDragShowTheirOwnPictures)
 {
-    const auto tab = writeWholeNotes();
-    const auto shot = file ("tab-buttons.png");
-    auto r = editor ({ "--click", at::tabTab, "--pause", "500", "--click", at::load, "--pause", "500", "--click", at::chooserFileBox,
-                       "--key", "ctrl+a", "--type", tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500",
-                       "--shot", shot.getFullPathName() });
-    ASSERT_EQ (r.exitCode, 0) << r.output;
-    const auto picture = load (shot);
-    ASSERT_TRUE (picture.isValid()) << r.output;
+    const auto picture = shotOfTab (writeWholeNotes(), "tab-buttons.png");
+    ASSERT_TRUE (picture.isValid());
     const Area play { 624, 545, 26, 26 }, next { 660, 545, 26, 26 }, drag { 407, 545, 26, 26 };
     // The glyphs are ivory on a dark key: compare where each button is bright.
     auto bright = [&picture] (Area a, int x, int y) { return picture.getPixelAt (a.getX() + x, a.getY() + y).getBrightness() > 0.55f; };
