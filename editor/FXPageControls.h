@@ -80,14 +80,15 @@ void place (const Place (&places)[n])
 }
 
 /** Shows the levels on a meter; a meter whose levels stay is not painted
-    again (nor a frame drawn for it). */
-inline void showLevels (FXMeter& meter, float left, float right)
+    again (nor a frame drawn for it). True when it is painted again. */
+inline bool showLevels (FXMeter& meter, float left, float right)
 {
     if (meter.leftLevel == left && meter.rightLevel == right)
-        return;
+        return false;
     meter.leftLevel = left;
     meter.rightLevel = right;
     meter.repaint();
+    return true;
 }
 /** A click on one of the header's switches (the page's own or the rack's)
     writes the switch's row: 1 when on, offValue when off. False for any

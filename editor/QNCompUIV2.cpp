@@ -164,11 +164,20 @@ void WaveUIGL::publish()
     f.in.assign (inHistory.vertices.begin(), inHistory.vertices.end());
     f.skip = skipRender;
     frames.publish();
-    // A software renderer holds the message thread while it draws a frame:
-    // every second tick is enough for a picture that moves 2 pixels a tick.
+    // Shown or hidden at once; a moving picture waits for the page's next frame tick.
     const bool skipChanged = publishedSkip != skipRender;
     publishedSkip = skipRender;
-    if (context.isAttached() && (skipChanged || (++publishCount & 1) == 0))
+    pictureWaiting = ! skipChanged;
+    if (skipChanged && context.isAttached())
+        context.triggerRepaint();
+}
+
+void WaveUIGL::askForFrame (bool frameComing)
+{
+    if (! pictureWaiting)
+        return;
+    pictureWaiting = false;
+    if (! frameComing && context.isAttached())
         context.triggerRepaint();
 }
 
@@ -776,12 +785,15 @@ void QNCompUIV1::timerCallback()
     publish();
     if (! arrived)
         markSteadyIfFlat(); // a history that started at its resting values
-    if (tickCounter >= ticksPerMeter)
+    if (tickCounter >= ticksPerFrame)
     {
+        // The meters and the histories change together: a meter's repaint
+        // brings a frame, which draws the histories as well.
         tickCounter = 0;
-        FXPageControls::showLevels (*inputMeter, inputLevelLeft, inputLevelRight);
-        FXPageControls::showLevels (*outputMeter, outputLevelLeft, outputLevelRight);
-        FXPageControls::showLevels (*gainMeter, gainReduction, gainReduction);
+        bool repainted = FXPageControls::showLevels (*inputMeter, inputLevelLeft, inputLevelRight);
+        repainted = FXPageControls::showLevels (*outputMeter, outputLevelLeft, outputLevelRight) || repainted;
+        repainted = FXPageControls::showLevels (*gainMeter, gainReduction, gainReduction) || repainted;
+        askForFrame (repainted);
     }
     // The rest waits until the histories stand still and the meters show the
     // last values: a slower scroll would otherwise show.

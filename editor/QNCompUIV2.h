@@ -90,8 +90,13 @@ public:
     bool buildProgram();
 
     /** Hands the histories and skipRender to the render thread; asks for a
-        frame when the picture changed. Message thread. */
+        frame at once when the picture was shown or hidden, else leaves it to
+        askForFrame. Message thread. */
     void publish();
+    /** Asks for a frame when a publish since the last ask changed the
+        picture and no frame comes anyway (frameComing: a control of the page
+        was painted again, whose frame draws the histories too). Message thread. */
+    void askForFrame (bool frameComing);
 
     /** Shifts one new value into each history (newest at the right); values
         below the floor count as the floor. Message thread. */
@@ -154,7 +159,8 @@ private:
         picture stands still once all points are equal). */
     int steadyTicks = 0;
     bool publishedSkip = true;
-    unsigned int publishCount = 0;
+    /** A publish changed the picture since the last askForFrame. */
+    bool pictureWaiting = false;
 
     JUCE_DECLARE_NON_COPYABLE (WaveUIGL)
 };
@@ -266,7 +272,9 @@ public:
     static const juce::Rectangle<int> outMeterBound_;
     static const juce::Rectangle<int> gainMeterBound_;
     static constexpr int tickMs = 13;
-    static constexpr int ticksPerMeter = 4;
+    /** Ticks from one frame to the next: the meters show their levels and
+        the histories their points (6 pixels on) together. */
+    static constexpr int ticksPerFrame = 3;
 
     std::unique_ptr<CPointPanel> curvePanel;
     // The preset bar of the compressor kind is placed at FXPageHeader::presetBarBounds_.

@@ -447,7 +447,7 @@ void DelayPanel::collapseFans()
     steadyPushes = arcVertexCount;
 }
 
-void DelayPanel::publish()
+void DelayPanel::publish (bool frameComing)
 {
     // Once every outer vertex holds the newest radius, a push moves nothing on screen.
     const bool changed = fansHidden != publishedHidden || steadyPushes < arcVertexCount;
@@ -459,7 +459,7 @@ void DelayPanel::publish()
     f.hidden = fansHidden;
     frames.publish();
     publishedHidden = fansHidden;
-    if (context.isAttached())
+    if (context.isAttached() && ! frameComing)
         context.triggerRepaint();
 }
 
@@ -845,29 +845,42 @@ void QNDelayUIV1::clearHistory()
     publish();
     for (auto* meter : { inMeter.get(), sendMeter.get(), sendReverbMeter.get() })
         FXPageControls::showLevels (*meter, -60.0f, -60.0f);
-    inLevels[0] = inLevels[1] = sendReverbLevels[0] = sendReverbLevels[1] = -60.0f;
+    inLevels[0] = inLevels[1] = sendReverbLevels[0] = sendReverbLevels[1] = sendLevels[0] = sendLevels[1] = -60.0f;
+    tickCounter = 0;
     emptyRings();
 }
 
 void QNDelayUIV1::timerCallback()
 {
     auto& h = delay->history;
-    paceNextPoll (h.inputLeft.getSize() > 0);
-    if (h.inputLeft.getSize() <= 0)
-        return;
-    inLevels[0] = h.inputLeft.getValue();
-    inLevels[1] = h.inputRight.getValue();
-    std::pair<float, float> left, right;
-    h.outputLeft.getValue (left);
-    h.outputRight.getValue (right);
-    sendReverbLevels[0] = h.sendLeft.getValue();
-    sendReverbLevels[1] = h.sendRight.getValue();
+    const bool arrived = h.inputLeft.getSize() > 0;
+    // Levels taken but not shown yet keep the poll at its pace.
+    paceNextPoll (arrived || tickCounter > 0);
+    if (arrived)
+    {
+        inLevels[0] = h.inputLeft.getValue();
+        inLevels[1] = h.inputRight.getValue();
+        std::pair<float, float> left, right;
+        h.outputLeft.getValue (left);
+        h.outputRight.getValue (right);
+        sendLevels[0] = left.first;
+        sendLevels[1] = right.first;
+        sendReverbLevels[0] = h.sendLeft.getValue();
+        sendReverbLevels[1] = h.sendRight.getValue();
 
-    // A fan shows the wet level less most of the wet gain, lifted by 10 dB.
-    const float offset = (float) (10.0 - 0.95 * (double) left.second);
-    pushFans (left.first + offset, right.first + offset);
-    publish();
-    FXPageControls::showLevels (*inMeter, inLevels[0], inLevels[1]);
-    FXPageControls::showLevels (*sendMeter, left.first, right.first);
-    FXPageControls::showLevels (*sendReverbMeter, sendReverbLevels[0], sendReverbLevels[1]);
+        // A fan shows the wet level less most of the wet gain, lifted by 10 dB.
+        const float offset = (float) (10.0 - 0.95 * (double) left.second);
+        pushFans (left.first + offset, right.first + offset);
+        if (++tickCounter < ticksPerFrame)
+            return;
+    }
+    else if (tickCounter == 0)
+        return;
+    // The meters and the fans change together: a meter's repaint brings a
+    // frame, which draws the fans as well.
+    tickCounter = 0;
+    bool repainted = FXPageControls::showLevels (*inMeter, inLevels[0], inLevels[1]);
+    repainted = FXPageControls::showLevels (*sendMeter, sendLevels[0], sendLevels[1]) || repainted;
+    repainted = FXPageControls::showLevels (*sendReverbMeter, sendReverbLevels[0], sendReverbLevels[1]) || repainted;
+    publish (repainted);
 }

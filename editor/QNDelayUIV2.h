@@ -197,8 +197,10 @@ public:
     void pushFans (float leftDb, float rightDb);
     /** Both fans back to the inner radius, hidden. Message thread. */
     void collapseFans();
-    /** Hands the fans to the render thread; asks for a frame when they changed. Message thread. */
-    void publish();
+    /** Hands the fans to the render thread; asks for a frame when they
+        changed, unless frameComing (a control of the page was painted again,
+        whose frame draws the fans too). Message thread. */
+    void publish (bool frameComing = false);
 
     /** What the render thread draws. */
     struct Frame
@@ -291,6 +293,10 @@ public:
     static const juce::Rectangle<int> sendMeterBound_;
     static const juce::Rectangle<int> sendReverbMeterBound_;
     static constexpr int tickMs = 20;
+    /** Ticks from one frame to the next: every tick's levels go into the
+        fans, the fans and the meters are shown together. */
+    static constexpr int ticksPerFrame = 2;
+    int tickCounter = 0;
 
     std::unique_ptr<FXPageHeader> header;
     std::unique_ptr<FXMeter> inMeter, sendMeter, sendReverbMeter;
@@ -307,6 +313,7 @@ public:
     QNDelayV1* delay;
     float inLevels[2] { -60.0f, -60.0f };
     float sendReverbLevels[2] { -60.0f, -60.0f };
+    float sendLevels[2] { -60.0f, -60.0f };
 
 private:
     void timerCallback() override;

@@ -1239,6 +1239,7 @@ void QNEQUIV1::clearDisplay()
     scratchOutput.resize (outputSpectrum.size());
     for (int i = 0; i < 64 && eq->getHistoryData (scratchInput, scratchOutput); ++i) {}
     emptyRings();
+    spectraWaiting = levelsWaiting = false;
     outputMeter->leftLevel = outputMeter->rightLevel = -60.0f;
     outputMeter->repaint();
 }
@@ -1250,26 +1251,31 @@ void QNEQUIV1::timerCallback()
     if (eq->spectrumEnabled.load())
         eq->requestAnalysis();
     bool arrived = false;
+    if (meterRingLeft->getSize() >= 1)
+    {
+        arrived = true;
+        levelLeft = meterRingLeft->getValue();
+        levelRight = meterRingRight->getValue();
+        levelsWaiting = true;
+    }
     if (eq->spectrumEnabled.load() && eq->getHistoryData (inputSpectrum, outputSpectrum))
     {
         arrived = true;
         noSpectrum = false;
         publishSpectra();
-        if (context.isAttached())
-            context.triggerRepaint();
+        spectraWaiting = true;
     }
-    if (meterRingLeft->getSize() >= 1)
+    if (++tickCounter >= ticksPerFrame)
     {
-        arrived = true;
-        const float left = meterRingLeft->getValue(), right = meterRingRight->getValue();
-        if (left != outputMeter->leftLevel || right != outputMeter->rightLevel)
-        {
-            outputMeter->leftLevel = left;
-            outputMeter->rightLevel = right;
-            outputMeter->repaint();
-        }
+        // The meter's repaint brings a frame, which draws the spectra as well.
+        tickCounter = 0;
+        const bool repainted = levelsWaiting && FXPageControls::showLevels (*outputMeter, levelLeft, levelRight);
+        if (spectraWaiting && ! repainted && context.isAttached())
+            context.triggerRepaint();
+        spectraWaiting = levelsWaiting = false;
     }
-    paceNextPoll (arrived);
+    // What arrived but is not shown yet keeps the poll at its pace.
+    paceNextPoll (arrived || spectraWaiting || levelsWaiting);
 }
 
 void QNEQUIV1::mouseDown (const juce::MouseEvent& e)

@@ -379,6 +379,10 @@ public:
 
     QNWaveSimple* meterRingLeft = nullptr;
     QNWaveSimple* meterRingRight = nullptr;
+    /** Ticks from one frame to the next: the spectra and the meter that
+        arrived meanwhile are shown together. */
+    static constexpr int ticksPerFrame = 2;
+    int tickCounter = 0;
     int panelInset = 9;
 
 private:
@@ -388,6 +392,10 @@ private:
     void clearDisplay() override;
 
     std::vector<EQHistoryData> scratchInput, scratchOutput;
+
+    /** What arrived since the last frame tick and is not shown yet. */
+    bool spectraWaiting = false, levelsWaiting = false;
+    float levelLeft = -60.0f, levelRight = -60.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNEQUIV1)
 };

@@ -16,6 +16,8 @@
 
 #include <BinaryDataCommon.h>
 
+#include <thread>
+
 #define ORVO_FX_IMAGE(n) BinaryDataCommon::temp_binary_data_##n, BinaryDataCommon::temp_binary_data_##n##Size
 
 using namespace juce::gl;
@@ -307,8 +309,9 @@ void QNFXPanelV1::enableOpenGL()
 {
     // Attached, or waiting for the frame to show: nothing more to do. A
     // display that cannot give a context: the pages stay in software.
-    if (openGLContext.getTargetComponent() != nullptr || ! displayAllowsContexts())
+    if (openGLContext.getTargetComponent() != nullptr || ! prepareContextForDisplay())
         return;
+    paceFrames = GLDisplayCheck::rendersInSoftware();
     contextReady = false;
     creationSteps = 0;
     framesAtAttach = framesDrawn.load();
@@ -456,11 +459,31 @@ juce::RectangleList<int> QNFXPanelV1::controlRectangles()
     return rectangles;
 }
 
+void QNFXPanelV1::waitForFrameSlot()
+{
+    // What is asked for meanwhile comes with the frame that follows the wait
+    // (asks set flags, they do not queue frames). A frame that holds the
+    // message thread's lock (JUCE paints the controls in it) does not wait.
+    const auto now = std::chrono::steady_clock::now();
+    if (paceFrames.load() && ! juce::MessageManager::existsAndIsLockedByCurrentThread())
+    {
+        const auto due = lastFrameStart + std::chrono::milliseconds (softwareFrameMs);
+        if (now < due)
+        {
+            std::this_thread::sleep_until (due);
+            lastFrameStart = due;
+            return;
+        }
+    }
+    lastFrameStart = now;
+}
+
 void QNFXPanelV1::renderOpenGL()
 {
     auto& gl = QNGLCalls::current();
     if (! followViewport (gl))
         return;
+    waitForFrameSlot();
     gl.viewport (0, 0, pixelSize.x, pixelSize.y);
     framesDrawn.fetch_add (1);
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -230,6 +231,11 @@ public:
     /** Frames drawn so far (the render thread counts; any thread reads). */
     std::atomic<int> framesDrawn { 0 };
 
+    /** The shortest time between the starts of two frames under a software
+        renderer, whose every frame costs milliseconds of processor time
+        whatever it shows: enough for the live displays' movement. */
+    static constexpr int softwareFrameMs = 35;
+
     /** An image without pixels: the frame's own background (each page carries its own). */
     static juce::Image emptyImg_;
 
@@ -243,6 +249,9 @@ private:
     juce::RectangleList<int> controlRectangles();
     void pageVisibilityMayHaveChanged();
     void markPagesDrawnInOpenGL();
+    /** Under a software renderer, waits until softwareFrameMs have passed
+        since the last frame began; notes this frame's start. Render thread. */
+    void waitForFrameSlot();
 
     QNPluginExtAPI* api;
     QNGParameterList* paramList;
@@ -257,6 +266,9 @@ private:
     /** What the window's frame keeps between frames, and the picture's key (render thread). */
     GLKeptFrame keptFrame;
     std::vector<juce::uint64> frameKey;
+    /** Whether frames are paced (set before each attachment), and when the last began (render thread). */
+    std::atomic<bool> paceFrames { false };
+    std::chrono::steady_clock::time_point lastFrameStart {};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QNFXPanelV1)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNFXPanelV1)

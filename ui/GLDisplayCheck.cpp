@@ -11,6 +11,9 @@
 
 namespace
 {
+/** The answer allowsContexts found, once it did (message thread). */
+const GLDisplayCheck::Verdict* foundVerdict = nullptr;
+
 /** X errors seen while a probe runs (the probe's handler counts them). */
 int probeErrors = 0;
 
@@ -132,7 +135,9 @@ GLDisplayCheck::Verdict GLDisplayCheck::probe (const Format& format)
 
     if (glGetString (GL_VERSION) == nullptr)
         return { false, "the OpenGL context does not answer" };
-    return { true, {} };
+    Verdict usable { true, {} };
+    usable.softwareRenderer = isSoftwareRendererName (reinterpret_cast<const char*> (glGetString (GL_RENDERER)));
+    return usable;
 }
 
 bool GLDisplayCheck::allowsContexts (const Format& format)
@@ -143,5 +148,22 @@ bool GLDisplayCheck::allowsContexts (const Format& format)
             QNErrorLine::write ("OpenGL is not available: ", v.reason, "; the effects pages are drawn in software");
         return v;
     }();
+    foundVerdict = &verdict;
     return verdict.usable;
+}
+
+bool GLDisplayCheck::rendersInSoftware()
+{
+    return foundVerdict != nullptr && foundVerdict->usable && foundVerdict->softwareRenderer;
+}
+
+bool GLDisplayCheck::isSoftwareRendererName (const char* name)
+{
+    if (name == nullptr)
+        return false;
+    const juce::String n (name);
+    for (auto* software : { "llvmpipe", "softpipe", "swrast", "Software Rasterizer" })
+        if (n.containsIgnoreCase (software))
+            return true;
+    return false;
 }

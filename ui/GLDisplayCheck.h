@@ -30,6 +30,9 @@ public:
         bool usable = false;
         /** Why not, when not. */
         juce::String reason;
+        /** True when the context's renderer draws on the processor (Mesa's
+            llvmpipe, softpipe or swrast). */
+        bool softwareRenderer = false;
     };
 
     /** Asks the display named by DISPLAY now, on a connection of its own. */
@@ -39,4 +42,12 @@ public:
         probes, later calls repeat its answer. The first answer that says no
         prints one line on standard error. */
     static bool allowsContexts (const Format& format);
+
+    /** True when allowsContexts said yes and the display's contexts are
+        drawn by a software renderer: every sample of every pixel costs
+        processor time there. False before the first allowsContexts. */
+    static bool rendersInSoftware();
+
+    /** True for the GL_RENDERER names of the software renderers. */
+    static bool isSoftwareRendererName (const char* name);
 };

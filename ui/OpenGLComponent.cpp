@@ -31,6 +31,20 @@ bool OpenGLComponent::displayAllowsContexts()
     return GLDisplayCheck::allowsContexts (contextFormat());
 }
 
+bool OpenGLComponent::prepareContextForDisplay()
+{
+    if (! displayAllowsContexts())
+        return false;
+    auto f = contextFormat();
+    if (GLDisplayCheck::rendersInSoftware())
+        f.samples = 0;
+    juce::OpenGLPixelFormat format (f.red, f.alpha, f.depth, f.stencil);
+    format.multisamplingLevel = f.samples;
+    openGLContext.setPixelFormat (format);
+    openGLContext.setMultisamplingEnabled (f.samples > 0);
+    return true;
+}
+
 OpenGLComponent::~OpenGLComponent()
 {
     // Still attached: stop the render thread before anything goes (the pages
@@ -48,7 +62,7 @@ void OpenGLComponent::addSubComponent (GLSubComponent* page)
 void OpenGLComponent::enableOpenGL()
 {
     // A display that cannot give a context leaves everything in software.
-    if (! displayAllowsContexts())
+    if (! openGLContext.isAttached() && ! prepareContextForDisplay())
         return;
     glEnabled = true;
     for (auto* p : pages)

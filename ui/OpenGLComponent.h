@@ -69,6 +69,12 @@ protected:
     /** True when the display can give a context of that format (asked once
         per process; message thread). */
     static bool displayAllowsContexts();
+    /** True when the display can give a context (displayAllowsContexts);
+        then sets the context's pixel format for it: a software renderer
+        gets no multisampling, whose every sample it would draw and resolve
+        every frame (the pages draw their smoothed layers in frame buffers
+        of one sample a pixel anyway). Message thread, while detached. */
+    bool prepareContextForDisplay();
 
     /** Releases the context from the render thread at the end of its
         creation (see newOpenGLContextCreated). Render thread. */

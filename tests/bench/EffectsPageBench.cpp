@@ -21,8 +21,8 @@
 //                     "ratioTo0.25"), the frames drawn ("framesPerSecond") and
 //                     the loudest sample played ("outputPeak": sound reached
 //                     the rack).
-// page:0 is the compressor, page:1 the equaliser (playing: page:2 the delay,
-// page:3 the reverb too).
+// page:0 is the compressor, page:1 the equaliser (idle and playing: page:2
+// the delay, page:3 the reverb too).
 
 #include "FXRadioButton.h"
 #include "PluginEditor.h"
@@ -187,7 +187,8 @@ void idle (benchmark::State& state)
     auto& r = rig();
     const int shown = (int) state.range (0);
     r.frame().actionListenerCallback (FXPageHeader::messageOf (shown));
-    r.processor.setParameterFromGUI (shown == 0 ? QNGRow::fxCompToggle : QNGRow::fxEqToggle, 1.0f, nullptr);
+    static constexpr QNGRow toggles[] = { QNGRow::fxCompToggle, QNGRow::fxEqToggle, QNGRow::fxDelayToggle, QNGRow::fxReverbToggle };
+    r.processor.setParameterFromGUI (toggles[shown], 1.0f, nullptr);
     r.processor.getController().processGuiUpdate();
     if (! startOpenGL (r.frame()))
         return state.SkipWithError ("no OpenGL context on the display");
@@ -336,7 +337,7 @@ void playing (benchmark::State& state)
 BENCHMARK (dragStep)->Unit (benchmark::kMillisecond)->Iterations (400);
 BENCHMARK (firstPaint)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 BENCHMARK (fullRepaint)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
-BENCHMARK (idle)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+BENCHMARK (idle)->ArgName ("page")->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 BENCHMARK (playing)->ArgName ("page")->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 } // namespace
 

@@ -330,7 +330,7 @@ TEST_F (EffectsPage, WaveLayersGeometry)
     EXPECT_EQ (w.inHistory.vertices[331].pointX, w.inHistory.vertices[0].pointX);
 }
 
-TEST_F (EffectsPage, CompressorRunsOnlyWhileShownAndOnAndMovesItsMetersEveryFourthTick)
+TEST_F (EffectsPage, CompressorRunsOnlyWhileShownAndOnAndMovesItsMetersOnItsFrameTicks)
 {
     open (true);
     showPage (FXPageHeader::compressorPage);
@@ -365,7 +365,8 @@ TEST_F (EffectsPage, CompressorRunsOnlyWhileShownAndOnAndMovesItsMetersEveryFour
         if (page.inputMeter->leftLevel != before)
             meterTicks.push_back (t);
     }
-    EXPECT_EQ (meterTicks, (std::vector<int> { 4, 8, 12 }));
+    static_assert (QNCompUIV1::ticksPerFrame == 3);
+    EXPECT_EQ (meterTicks, (std::vector<int> { 3, 6, 9, 12 }));
     EXPECT_NEAR (page.gainMeter->leftLevel, -36.0f, 0.01f);
     EXPECT_FLOAT_EQ (page.inputMeter->rightLevel, -70.0f) << "a mono signal leaves the right levels alone";
 
@@ -811,6 +812,13 @@ TEST_F (EffectsPage, EqualiserRunsOnlyWhileShownAndOnAndEmptiesItsFeedsWhenItSto
     equaliser.leftLevels.insert();
     equaliser.rightLevels.feed (0.25f);
     equaliser.rightLevels.insert();
+    // The meter shows what arrived at the page's next frame tick.
+    page.tickCounter = 0;
+    for (int t = 1; t < QNEQUIV1::ticksPerFrame; ++t)
+    {
+        page.tick();
+        EXPECT_FLOAT_EQ (page.outputMeter->leftLevel, -60.0f) << "tick " << t;
+    }
     page.tick();
     EXPECT_NEAR (page.outputMeter->leftLevel, -6.02f, 0.01f);
     EXPECT_NEAR (page.outputMeter->rightLevel, -12.04f, 0.01f);
