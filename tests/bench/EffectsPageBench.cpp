@@ -57,6 +57,20 @@ struct HostWindow : juce::Component
     bool painted = false;
 };
 
+/** Opens the processor's window in the host window, on the effects page. */
+FXPanelWrapped* showOnEffectsPage (OrvoAudioProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor>& editor,
+                                   HostWindow& window)
+{
+    editor.reset (processor.createEditorIfNeeded());
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto& pages = dynamic_cast<OrvoAudioProcessorEditor&> (*editor).getPages();
+    pages.show ("fx");
+    return dynamic_cast<FXPanelWrapped*> (pages.getPage ("fx"));
+}
+
 /** A processor and its window on the effects page, on the display. */
 struct Rig
 {
@@ -68,14 +82,7 @@ struct Rig
         QNProperty::setKey ("info", "ORVO", "GLEnabled", "false");
         processor.getParameterList().userSettings().animationsOff = true;
         installEditorMaker();
-        editor.reset (processor.createEditorIfNeeded());
-        window.setSize (editor->getWidth(), editor->getHeight());
-        window.addAndMakeVisible (*editor);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        auto* pages = &dynamic_cast<OrvoAudioProcessorEditor&> (*editor).getPages();
-        pages->show ("fx");
-        fx = dynamic_cast<FXPanelWrapped*> (pages->getPage ("fx"));
+        fx = showOnEffectsPage (processor, editor, window);
         paintNow();
     }
     ~Rig()
@@ -219,14 +226,7 @@ struct PlayingRig
         processor->setPlayConfigDetails (0, 2, rate, blockFrames);
         processor->prepareToPlay (rate, blockFrames);
         installEditorMaker();
-        editor.reset (processor->createEditorIfNeeded());
-        window.setSize (editor->getWidth(), editor->getHeight());
-        window.addAndMakeVisible (*editor);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        auto* pages = &dynamic_cast<OrvoAudioProcessorEditor&> (*editor).getPages();
-        pages->show ("fx");
-        fx = dynamic_cast<FXPanelWrapped*> (pages->getPage ("fx"));
+        fx = showOnEffectsPage (*processor, editor, window);
     }
     ~PlayingRig()
     {
